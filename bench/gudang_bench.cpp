@@ -1624,7 +1624,8 @@ void Bench::server()
     }
 
     // Posting on the screen with its grids to the paint that follows, the server against the
-    // files, at 1M rows, in turns.
+    // files, at 1M rows, in three turns of 101 each (a turn per store, so that neither screen's
+    // work after its posting falls into the other's timing).
     if (folders.count(1000000)) {
         Session server(big1m), files(at(1000000));
         openBeside(server);
@@ -1632,15 +1633,17 @@ void Bench::server()
         server.issue()->adodc1->recordCount();
         files.issue()->adodc1->recordCount();
         std::vector<double> onServerT, onFiles;
-        for (int i = 0; i < 301; ++i) {
-            onServerT.push_back(postToPaint(server, server.issue()->DataGrid1, goodsCode(i)));
-            onFiles.push_back(postToPaint(files, files.issue()->DataGrid1, goodsCode(i)));
+        for (int turn = 0; turn < 3; ++turn) {
+            for (int i = turn * 101; i < (turn + 1) * 101; ++i)
+                onServerT.push_back(postToPaint(server, server.issue()->DataGrid1, goodsCode(i)));
+            for (int i = turn * 101; i < (turn + 1) * 101; ++i)
+                onFiles.push_back(postToPaint(files, files.issue()->DataGrid1, goodsCode(i)));
         }
         if (!allNumbers(onServerT) || !allNumbers(onFiles))
             failed("server: a posting on the screen was not made");
         else
             report("server: posting on the goods-out screen to the paint that follows, 1M rows, "
-                   "median of 301",
+                   "median of 303",
                    median(onServerT), "the same on the files", median(onFiles), Unit::Seconds, 1.5);
     }
 
@@ -1668,19 +1671,25 @@ void Bench::server()
     }
 
     // One posting through the goods-out screen with its grids, against pgbench's simple-update
-    // transaction (one row updated, read back, a history row added), one client each.
+    // transaction (one row updated, read back, a history row added), one client each: in three
+    // turns of 101 each, the screen's goods-out table read whole before (as in the row against
+    // the files), so that neither runs beside the other's background work.
     {
         Session s(big1m);
         openIssue(s);
+        s.issue()->adodc1->recordCount();
         std::vector<double> ours;
-        for (int i = 0; i < 303; ++i)
-            ours.push_back(postToPaint(s, s.issue()->DataGrid1, goodsCode(i * 37)));
         const QString logs = folder.path() + QStringLiteral("/pgblog");
-        run(QStringLiteral("pgbench"),
-            { QStringLiteral("-n"), QStringLiteral("-b"), QStringLiteral("simple-update"),
-              QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
-              QStringLiteral("303"), QStringLiteral("-l"), QStringLiteral("--log-prefix=") + logs,
-              pgb });
+        for (int turn = 0; turn < 3; ++turn) {
+            for (int i = 0; i < 101; ++i)
+                ours.push_back(
+                    postToPaint(s, s.issue()->DataGrid1, goodsCode((turn * 101 + i) * 37)));
+            run(QStringLiteral("pgbench"),
+                { QStringLiteral("-n"), QStringLiteral("-b"), QStringLiteral("simple-update"),
+                  QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-t"),
+                  QStringLiteral("101"), QStringLiteral("-l"),
+                  QStringLiteral("--log-prefix=") + logs + QString::number(turn), pgb });
+        }
         std::vector<double> base;
         for (const QFileInfo &f :
              QDir(folder.path()).entryInfoList({ QStringLiteral("pgblog*") }, QDir::Files)) {
@@ -1863,12 +1872,12 @@ const char *const kMethods = R"(
   `pgbench -i -s 10`, a checkpoint before timing. The goods-out screen's first paint (a new
   program each round, no connection kept from the last) against the same on the files; the
   connections each step of a session makes; postings on the screen to their paint against the
-  same on the files, in turns; the scan and the stock card as above; the 1M-row table read
+  same on the files, in three turns of 101 each; the scan and the stock card as above; the 1M-row table read
   whole against `psql -c "\copy tbrgkeluar to /dev/null"` over the same connection kind, best
-  of 3; 303 postings on the screen against `pgbench -b simple-update -c 1` (latencies from its
-  per-transaction log); eight processes making 200 postings each at once through the posting
-  service against `pgbench -b simple-update -c 8 -j 8 -T 10` (time per posting of all eight
-  against 1/tps). The goods-out rows are counted after each posting run; a run that lost or
+  of 3; 303 postings on the screen (its table read whole first) against `pgbench -b
+  simple-update -c 1` (latencies from its per-transaction log), in three turns of 101 each;
+  eight processes making 200 postings each at once through the posting service against
+  `pgbench -b simple-update -c 8 -j 8 -T 10` (time per posting of all eight against 1/tps). The goods-out rows are counted after each posting run; a run that lost or
   refused postings reports nothing.
 )";
 
