@@ -418,6 +418,35 @@ private slots:
                  std::optional<qint64>());
     }
 
+    // A cashier's posting is valued by the server, yet the cashier reads no cost or value and
+    // writes none; the warehouse keeper reads them.
+    void cashierSeesNoCostOrValue()
+    {
+        Env env;
+        fill(env);
+        const QString kasir = person(env, "k", Role::Kasir, QStringLiteral("kasir1"));
+        const QString keeper = person(env, "g", Role::Gudang, QStringLiteral("gudang1"));
+        Psql as(env.locations.server(), kasir, QStringLiteral("kasir1"));
+        QCOMPARE(as.run(QStringLiteral("SELECT hasil FROM gudang_keluar('A1', '2026-01-05', 2, "
+                                       "NULL, 'token-v-1', NULL)")),
+                 QStringLiteral("ok"));
+        for (const char *table :
+             { "tnilai", "tnilaimutasi", "tsaldo", "tterima", "tterimabrg", "thargajual" }) {
+            const QString said = as.run(QStringLiteral("SELECT * FROM %1").arg(table));
+            QVERIFY2(said.contains(QStringLiteral("permission denied for table")),
+                     qPrintable(said));
+        }
+        for (const char *sql :
+             { "SELECT gudang_nilai(1)", "UPDATE tnilai SET nilai = 0",
+               "INSERT INTO thargajual (kode_barang, harga_jual) VALUES ('A1', 1)" }) {
+            const QString said = as.run(QString::fromLatin1(sql));
+            QVERIFY2(said.contains(QStringLiteral("permission denied")), qPrintable(said));
+        }
+        Psql keeps(env.locations.server(), keeper, QStringLiteral("gudang1"));
+        QCOMPARE(keeps.run(QStringLiteral("SELECT jumlah FROM tnilaimutasi")),
+                 QStringLiteral("-2"));
+    }
+
     // Disabling a person ends their open sessions; the program on their workstation finds its
     // next command refused and goes back to the login window.
     void disabledMeansOut()

@@ -273,6 +273,66 @@ private slots:
     // each row; a clean one is written and counted.
     // Every number of a text file read exactly in its dialect, or refused with the reason and
     // the value as written: never multiplied.
+    // Goods out from a till's file through the screen, chosen by its access key: each row
+    // decided on the stock the rows before it leave; a file with a refused row goes nowhere, a
+    // mended one is posted whole.
+    void goodsOutFileOnTheScreen()
+    {
+        Env env;
+        const QString working = env.locations.workingPath();
+        Env::exec(working,
+                  QStringLiteral("INSERT INTO tbarang VALUES ('A1', 'Beras', '', '', 'sak'), "
+                                 "('A2', 'Gula', '', '', 'kg');"
+                                 "INSERT INTO tstok VALUES ('A1', 10, 1), ('A2', 3, 0)"));
+        const QString path = env.locations.dataDir() + QStringLiteral("/kasir.csv");
+        writeFile(path,
+                  "Tanggal;Kode;Qty\r\n"
+                  "02/01/2027;A1;4\r\n"
+                  "02/01/2027;A2;3\r\n"
+                  "03/01/2027;A1;7\r\n" // 6 left
+                  "03/01/2027;A9;1\r\n");
+        frmimpor &s = test::showAlone<frmimpor>(env.screens());
+        test::activate(&s);
+        QTest::keyClicks(s.txtfile, path);
+        QTest::keyClick(&s, Qt::Key_K, Qt::AltModifier);
+        QTRY_VERIFY(s.optkeluar->isChecked()); // after its short pressed look
+        QTest::keyClick(&s, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(s.plan());
+        QVERIFY2(s.lblringkas->text().startsWith(
+                     QStringLiteral("CSV (pemisah ;, koma desimal): 2 barang keluar, 2 ditolak.")),
+                 qPrintable(s.lblringkas->text()));
+        QAbstractItemModel *m = s.DataGrid1->model();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r)
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(m->index(r, 1).data().toString(), m->index(r, 2).data().toString(),
+                             m->index(r, 3).data().toString());
+        QCOMPARE(rows,
+                 (QStringList { "A1|keluar|stok menjadi 6", "A2|keluar|stok menjadi 0, stok habis",
+                                "A1|ditolak|stok tinggal 6",
+                                "A9|ditolak|kode A9 belum terdaftar sebagai barang" }));
+        QTest::mouseClick(s.cmdimpor, Qt::LeftButton);
+        QVERIFY(env.dialogs.last().prompt.startsWith(QStringLiteral("2 baris ditolak")));
+        QCOMPARE(Env::query(working, QStringLiteral("SELECT count(*) FROM tbrgkeluar")),
+                 QStringList { "0" });
+        writeFile(path, "Tanggal;Kode;Qty\r\n02/01/2027;A1;4\r\n02/01/2027;A2;3\r\n");
+        QTest::mouseClick(s.cmdperiksa, Qt::LeftButton);
+        env.dialogs.answer(Button::Yes);
+        QTest::mouseClick(s.cmdimpor, Qt::LeftButton);
+        QCOMPARE(env.dialogs.last().prompt,
+                 QStringLiteral("Impor selesai: 2 barang keluar diposting."));
+        QCOMPARE(Env::query(working,
+                            QStringLiteral("SELECT Kode_Barang, Jumlah_Stok FROM tstok ORDER BY "
+                                           "Kode_Barang")),
+                 (QStringList { "A1|6.0", "A2|0.0" }));
+        QCOMPARE(Env::query(working,
+                            QStringLiteral("SELECT count(*) FROM tmutasi WHERE Jenis = 'barang "
+                                           "keluar'")),
+                 QStringList { "2" });
+        QCOMPARE(Env::query(working, QStringLiteral("SELECT count(*) FROM tnilaimutasi")),
+                 QStringList { "2" });
+    }
+
     void numbersReadExactlyOrRefused_data()
     {
         QTest::addColumn<bool>("semicolon");

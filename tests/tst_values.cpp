@@ -164,6 +164,74 @@ private slots:
         QVERIFY(test::failureOf([&] { receipts.reverse(last); }).contains("sudah dibatalkan"));
     }
 
+    // The same from files, as a store brings them: goods, an opening stock at a price, the
+    // receipts of two invoices, a till's goods out, one more receipt. A goods-out file imported
+    // again, or one the stock does not hold, is refused whole.
+    void filesOfReceiptsAndGoodsOut()
+    {
+        Env env;
+        const QString path = env.locations.workingPath();
+        const auto file = [&](const char *name, const char *text) {
+            QFile f(env.locations.dataDir() + QLatin1Char('/') + QLatin1String(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
+                qFatal("%s", name);
+            return f.fileName();
+        };
+        const auto run = [&](const QStringList &arguments) {
+            return test::runOnStore(GUDANG_BINARY, env, arguments);
+        };
+        QCOMPARE(run({ "--import-goods",
+                       file("barang.csv",
+                            "Kode,Nama,Satuan\nA1,Nama A1,pcs\n"
+                            "B2,Nama B2,pcs\n") })
+                     .first,
+                 0);
+        QCOMPARE(run({ "--import-stock",
+                       file("stok.csv", "Kode;Stok;Harga;Tanggal\nB2;4;12.500;01/01/2027\n") })
+                     .first,
+                 0);
+        QCOMPARE(run({ "--import-receipts",
+                       file("terima.csv",
+                            "No_Faktur,Tanggal,Supplier,Kode_Barang,Jumlah,Harga\n"
+                            "F-1,05/01/2027,PT Maju,A1,10,1000\n"
+                            "F-2,2027-01-10,PT Maju,A1,10,\"2,000\"\n") })
+                     .first,
+                 0);
+        const QString out = file("keluar.csv", "Tanggal;Kode_Barang;Jumlah\n15/01/2027;A1;5\n");
+        QCOMPARE(run({ "--import-goods-out", out }).first, 0);
+        const auto again = run({ "--import-goods-out", out });
+        QCOMPARE(again.first, 1);
+        QVERIFY2(again.second.contains(QStringLiteral("sudah diimpor sebelumnya")),
+                 qPrintable(again.second));
+        const auto over = run({ "--import-goods-out",
+                                file("lebih.csv",
+                                     "Tanggal,Kode,Qty\n"
+                                     "2027-01-16,A1,10\n"
+                                     "2027-01-16,A1,6\n") });
+        QCOMPARE(over.first, 1);
+        QVERIFY2(over.second.contains(QStringLiteral("baris 3 (kode A1): stok tinggal 5")),
+                 qPrintable(over.second));
+        QCOMPARE(run({ "--import-receipts",
+                       file("terima2.csv",
+                            "Faktur,Date,Vendor,SKU,Qty,Cost\n"
+                            "F-3,20/01/2027,,A1,5,3000\n") })
+                     .first,
+                 0);
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT count(*) FROM tbrgkeluar")),
+                 QStringList { "1" });
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT count(*) FROM tterima")),
+                 QStringList { "3" });
+        QVERIFY(test::valuesAddUp(env));
+        const QStringList nilai { "--report", "nilai", "--tanggal" };
+        QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-12" }),
+                 QStringList({ "A1;Nama A1;pcs;20;1500;30000;", "B2;Nama B2;pcs;4;12500;50000;" }));
+        QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-31" }),
+                 QStringList({ "A1;Nama A1;pcs;20;1875;37500;", "B2;Nama B2;pcs;4;12500;50000;" }));
+        QCOMPARE(
+            reportLines(env, { "--report", "hpp", "--from", "2027-01-01", "--to", "2027-01-31" }),
+            QStringList({ "A1;Nama A1;pcs;5;7500" }));
+    }
+
     // A refused line leaves nothing: no receipt, no stock, no journal row, no value.
     void refusedReceiptsWriteNothing_data()
     {

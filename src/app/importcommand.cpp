@@ -14,13 +14,27 @@ namespace gudang {
 int importCommand(const QCommandLineParser &parser, const Options &options,
                   const Locations &locations)
 {
-    const bool goods = parser.isSet(options.importGoods);
-    if (goods && parser.isSet(options.importStock)) {
-        std::fprintf(stderr, "--import-goods dan --import-stock dipakai satu per satu.\n");
-        return 2;
+    const std::pair<const QCommandLineOption *, ImportKind> kinds[] = {
+        { &options.importGoods, ImportKind::Goods },
+        { &options.importStock, ImportKind::Stock },
+        { &options.importReceipts, ImportKind::Receipts },
+        { &options.importGoodsOut, ImportKind::GoodsOut },
+    };
+    const QCommandLineOption *given = nullptr;
+    ImportKind kind = ImportKind::Goods;
+    for (const auto &[option, k] : kinds) {
+        if (!parser.isSet(*option))
+            continue;
+        if (given) {
+            std::fprintf(stderr, "--%s dan --%s dipakai satu per satu.\n",
+                         qPrintable(given->names().constFirst()),
+                         qPrintable(option->names().constFirst()));
+            return 2;
+        }
+        given = option;
+        kind = k;
     }
-    const QString file = parser.value(goods ? options.importGoods : options.importStock);
-    const ImportKind kind = goods ? ImportKind::Goods : ImportKind::Stock;
+    const QString file = parser.value(*given);
     try {
         if (!locations.onServer()) {
             if (!QFileInfo::exists(locations.workingPath())) {
@@ -54,11 +68,19 @@ int importCommand(const QCommandLineParser &parser, const Options &options,
         // A file with refused rows is refused whole: no one has seen the rows to leave out.
         const ImportResult done
             = applyImport(locations.workingPath(), plan, user, role, RefusedRows::RefuseFile);
-        std::printf("%s dari %s (%s): %d baru, %d diubah, %d sama; %d baris jurnal \"stok awal "
-                    "impor\".\n",
-                    goods ? "Data barang" : "Stok", qPrintable(QDir::toNativeSeparators(file)),
-                    qPrintable(plan.format), done.added, done.changed,
-                    plan.count(ImportRow::Unchanged), done.journaled);
+        const QString from = QDir::toNativeSeparators(file);
+        if (kind == ImportKind::Receipts)
+            std::printf("Penerimaan dari %s (%s): %d penerimaan, %d baris jurnal \"terima\".\n",
+                        qPrintable(from), qPrintable(plan.format), done.receipts, done.journaled);
+        else if (kind == ImportKind::GoodsOut)
+            std::printf("Barang keluar dari %s (%s): %d posting.\n", qPrintable(from),
+                        qPrintable(plan.format), done.posted);
+        else
+            std::printf("%s dari %s (%s): %d baru, %d diubah, %d sama; %d baris jurnal \"stok "
+                        "awal impor\".\n",
+                        kind == ImportKind::Goods ? "Data barang" : "Stok", qPrintable(from),
+                        qPrintable(plan.format), done.added, done.changed,
+                        plan.count(ImportRow::Unchanged), done.journaled);
     } catch (const AppError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         return 1;

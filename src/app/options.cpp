@@ -61,10 +61,29 @@ void Options::addTo(QCommandLineParser &parser) const
         QStringLiteral("Gudang: program stok barang untuk toko kecil."));
     parser.addHelpOption();
     parser.addVersionOption();
-    for (const QCommandLineOption *o :
-         { &dataDir, &demo, &restore, &importGoods,    &importStock,  &sheet,      &report,
-           &pdf,     &csv,  &xlsx,    &code,           &id,           &layout,     &from,
-           &to,      &date, &server,  &rememberServer, &forgetServer, &initServer, &copyToServer })
+    for (const QCommandLineOption *o : { &dataDir,
+                                         &demo,
+                                         &restore,
+                                         &importGoods,
+                                         &importStock,
+                                         &importReceipts,
+                                         &importGoodsOut,
+                                         &sheet,
+                                         &report,
+                                         &pdf,
+                                         &csv,
+                                         &xlsx,
+                                         &code,
+                                         &id,
+                                         &layout,
+                                         &from,
+                                         &to,
+                                         &date,
+                                         &server,
+                                         &rememberServer,
+                                         &forgetServer,
+                                         &initServer,
+                                         &copyToServer })
         parser.addOption(*o);
 }
 
@@ -85,7 +104,8 @@ bool headless(const QStringList &arguments)
         || parser.isSet(QStringLiteral("version")) || parser.isSet(options.pdf)
         || parser.isSet(options.csv) || parser.isSet(options.xlsx) || parser.isSet(options.report)
         || parser.isSet(options.restore) || parser.isSet(options.importGoods)
-        || parser.isSet(options.importStock) || parser.isSet(options.forgetServer)
+        || parser.isSet(options.importStock) || parser.isSet(options.importReceipts)
+        || parser.isSet(options.importGoodsOut) || parser.isSet(options.forgetServer)
         || parser.isSet(options.initServer) || parser.isSet(options.copyToServer);
 }
 

@@ -73,9 +73,24 @@ struct Options
                        "dengan baris jurnal \"stok awal impor\"."),
         QStringLiteral("FILE")
     };
+    QCommandLineOption importReceipts {
+        QStringLiteral("import-receipts"),
+        QStringLiteral("Impor penerimaan barang dari FILE CSV atau XLSX tanpa membuka jendela "
+                       "(No_Faktur, Tanggal, Supplier, Kode_Barang, Jumlah, Harga; baris satu "
+                       "faktur menjadi satu penerimaan): semua dalam satu transaksi, atau tidak "
+                       "satu pun bila ada baris yang ditolak."),
+        QStringLiteral("FILE")
+    };
+    QCommandLineOption importGoodsOut {
+        QStringLiteral("import-goods-out"),
+        QStringLiteral("Impor barang keluar dari FILE CSV atau XLSX tanpa membuka jendela "
+                       "(Tanggal, Kode_Barang, Jumlah; tiap baris diposting berurutan, stok "
+                       "diperiksa): semua dalam satu transaksi, atau tidak satu pun."),
+        QStringLiteral("FILE")
+    };
     QCommandLineOption sheet { QStringLiteral("sheet"),
-                               QStringLiteral("Bersama --import-goods/--import-stock: lembar "
-                                              "XLSX yang dibaca (bawaan: yang pertama)."),
+                               QStringLiteral("Bersama --import-...: lembar XLSX yang dibaca "
+                                              "(bawaan: yang pertama)."),
                                QStringLiteral("NAMA") };
     QCommandLineOption restore {
         QStringLiteral("restore"),

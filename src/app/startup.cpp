@@ -222,7 +222,8 @@ int runProgram(int argc, char **argv)
     QString why;
     const std::unique_ptr<FolderLock> lock
         = locations.onServer() ? nullptr : lockDataFolder(locations, &why);
-    if (parser.isSet(options.importGoods) || parser.isSet(options.importStock)) {
+    if (parser.isSet(options.importGoods) || parser.isSet(options.importStock)
+        || parser.isSet(options.importReceipts) || parser.isSet(options.importGoodsOut)) {
         if (!lock && !locations.onServer()) {
             std::fprintf(stderr, "%s\n", qPrintable(why));
             return 1;

@@ -70,9 +70,10 @@ const std::vector<RightData> &rightData()
 {
     static const std::vector<RightData> table = {
         { Right::Goods, words("tbarang"), {}, words("tbarang"), {} },
-        // Every movement is valued as it is written (gudang_nilai).
-        { Right::Stock, words("tbarang tstok tmutasi topname topnamebrg"), words("tmutasi"),
-          words("tstok topname topnamebrg"), words("gudang_nilai") },
+        // Every movement is valued as it is written (gudang_nilai); an imported file's goods
+        // out are found by their tokens.
+        { Right::Stock, words("tbarang tstok tmutasi topname topnamebrg tposting"),
+          words("tmutasi"), words("tstok topname topnamebrg"), words("gudang_nilai") },
         { Right::Posting,
           words("tbarang tstok tbrgkeluar"),
           {},

@@ -4,28 +4,20 @@
 #include "core/goodscode.h"
 #include "core/schema.h"
 #include "journal.h"
+#include "movementimport.h"
+#include "sheetfields.h"
 #include "store/store.h"
 #include "store/tableaccess.h"
 
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 namespace gudang {
 
 namespace {
-
-// Headings compared without case, spaces, underscores and dots.
-QString folded(const QString &heading)
-{
-    QString out;
-    for (const QChar c : heading) {
-        if (c.isLetterOrNumber())
-            out += c.toLower();
-    }
-    return out;
-}
 
 // The words a heading may use for each column of the table, ours first.
 struct Synonyms
@@ -33,15 +25,6 @@ struct Synonyms
     int column;
     std::vector<const char *> words;
 };
-
-bool among(const std::vector<const char *> &words, const QString &folded)
-{
-    for (const char *w : words) {
-        if (folded == QLatin1String(w))
-            return true;
-    }
-    return false;
-}
 
 const std::vector<Synonyms> &synonymsOf(ImportKind kind)
 {
@@ -68,115 +51,9 @@ const std::vector<Synonyms> &synonymsOf(ImportKind kind)
 
 // The day of the opening stock: "tanggal" or "date".
 const std::vector<const char *> kDayWords { "tanggal", "date", "tgl" };
-
-QString fieldText(const std::vector<SheetCell> &row, int index)
-{
-    if (index < 0 || index >= int(row.size()))
-        return {};
-    const SheetCell &c = row[size_t(index)];
-    if (c.kind == SheetCell::Number)
-        return QString::number(c.number, 'g', 15);
-    return c.text;
-}
-
-// A quantity beyond 15 whole digits is no stock: a double holds no more exactly.
-constexpr double kLargest = 1e15;
-
-// A number as a file writes it. With decimal commas (a ";" file) a dot only groups thousands,
-// in well-formed groups of three ("1.234,5"); with decimal points (a "," file) a comma does
-// ("1,234.5"). A separator that cannot group thousands ("2.5" or "12.50" in a ";" file, "2,5"
-// in a "," file) is the decimal it plainly is; anything else ("1.5.0", "1.23,4") is not a
-// number, and is never read as a larger one. None when it is not one; the reason in `why`.
-std::optional<double> numberOf(const SheetCell &cell, bool decimalComma, QString *why)
-{
-    if (cell.kind == SheetCell::Number) {
-        if (!std::isfinite(cell.number)) {
-            *why = QStringLiteral("bukan angka terhingga");
-            return std::nullopt;
-        }
-        if (std::fabs(cell.number) >= kLargest) {
-            *why = QStringLiteral("terlalu besar (lebih dari 15 angka)");
-            return std::nullopt;
-        }
-        return cell.number;
-    }
-    QString body = cell.text.trimmed();
-    body.remove(QLatin1Char(' '));
-    body.remove(QChar(0xA0));
-    QString sign;
-    if (body.startsWith(QLatin1Char('-')) || body.startsWith(QLatin1Char('+'))) {
-        if (body.at(0) == QLatin1Char('-'))
-            sign = QStringLiteral("-");
-        body.remove(0, 1);
-    }
-    const QChar decimal = decimalComma ? QLatin1Char(',') : QLatin1Char('.');
-    const QChar group = decimalComma ? QLatin1Char('.') : QLatin1Char(',');
-    if (body.count(decimal) > 1) {
-        *why = QStringLiteral("bukan angka (pemisah desimal \"%1\" lebih dari satu)").arg(decimal);
-        return std::nullopt;
-    }
-    QString whole = body.section(decimal, 0, 0);
-    QString fraction = body.contains(decimal) ? body.section(decimal, 1) : QString();
-    if (whole.contains(group)) {
-        const QString g = QRegularExpression::escape(QString(group));
-        const QRegularExpression grouped(QStringLiteral("^[0-9]{1,3}(%1[0-9]{3})+$").arg(g));
-        if (grouped.match(whole).hasMatch()) {
-            whole.remove(group);
-        } else if (!body.contains(decimal) && whole.count(group) == 1) {
-            // A separator that groups nothing ("2.5" in a ";" file) is the decimal it plainly is.
-            fraction = whole.section(group, 1);
-            whole = whole.section(group, 0, 0);
-        } else {
-            *why = QStringLiteral("bukan angka (pemisah ribuan \"%1\" tidak dalam kelompok tiga "
-                                  "angka)")
-                       .arg(group);
-            return std::nullopt;
-        }
-    }
-    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
-    if (!digits.match(whole).hasMatch() || !digits.match(fraction).hasMatch()
-        || (whole.isEmpty() && fraction.isEmpty())) {
-        *why = QStringLiteral("bukan angka");
-        return std::nullopt;
-    }
-    if (whole.size() > 15) {
-        *why = QStringLiteral("terlalu besar (lebih dari 15 angka)");
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double v = (sign + (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.')
-                      + (fraction.isEmpty() ? QStringLiteral("0") : fraction))
-                         .toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
-        *why = QStringLiteral("bukan angka");
-        return std::nullopt;
-    }
-    return v;
-}
-
-// A day from 1900 to 9999: a spreadsheet's day number (whole days since 30 December 1899, as
-// Excel and LibreOffice count them), or written as 15/03/2025 or 2025-03-15.
-std::optional<QDate> dayOf(const SheetCell &cell)
-{
-    static const QDate first(1900, 1, 1), last(9999, 12, 31);
-    static const QDate zero(1899, 12, 30);
-    QDate day;
-    if (cell.kind == SheetCell::Number) {
-        const double n = std::floor(cell.number);
-        if (std::isfinite(n) && n >= double(zero.daysTo(first)) && n <= double(zero.daysTo(last)))
-            day = zero.addDays(qint64(n));
-    } else {
-        const QString t = cell.text.trimmed();
-        for (const char *f : { "dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd-MM-yyyy" }) {
-            day = QDate::fromString(t.left(10), QLatin1String(f));
-            if (day.isValid())
-                break;
-        }
-    }
-    if (!day.isValid() || day < first || day > last)
-        return std::nullopt;
-    return day;
-}
+// The unit price of an opening stock: "harga" or "cost".
+const std::vector<const char *> kPriceWords { "harga",     "hargabeli", "hargasatuan", "price",
+                                              "unitprice", "cost",      "unitcost" };
 
 const TableDef &tableOf(ImportKind kind)
 {
@@ -194,8 +71,29 @@ int ImportPlan::count(ImportRow::Verdict v) const
     return n;
 }
 
+int ImportPlan::receipts() const
+{
+    QSet<QPair<QString, QString>> seen;
+    for (const ImportRow &r : rows) {
+        if (r.verdict != ImportRow::Refused)
+            seen.insert(
+                { r.supplier,
+                  r.invoice.isEmpty() ? r.day.toString(Qt::ISODate) + QChar(0x1F) : r.invoice });
+    }
+    return int(seen.size());
+}
+
 QString ImportPlan::summary() const
 {
+    if (kind == ImportKind::Receipts)
+        return QStringLiteral("%1 baris dalam %2 penerimaan, %3 ditolak")
+            .arg(count(ImportRow::New))
+            .arg(receipts())
+            .arg(count(ImportRow::Refused));
+    if (kind == ImportKind::GoodsOut)
+        return QStringLiteral("%1 barang keluar, %2 ditolak")
+            .arg(count(ImportRow::New))
+            .arg(count(ImportRow::Refused));
     return QStringLiteral("%1 baru, %2 berubah, %3 sama, %4 ditolak")
         .arg(count(ImportRow::New))
         .arg(count(ImportRow::Changes))
@@ -206,6 +104,8 @@ QString ImportPlan::summary() const
 ImportPlan planImport(const QString &workingAddress, ImportKind kind, const Sheet &sheet,
                       const std::function<bool(qint64 rows)> &progress)
 {
+    if (kind == ImportKind::Receipts || kind == ImportKind::GoodsOut)
+        return planMovements(workingAddress, kind, sheet, progress);
     const TableDef &def = tableOf(kind);
     ImportPlan plan;
     plan.kind = kind;
@@ -213,7 +113,7 @@ ImportPlan planImport(const QString &workingAddress, ImportKind kind, const Shee
     plan.beyondHeadings = sheet.beyondHeadings;
     // The file's headings to the table's columns.
     std::vector<int> columnAt(def.columns.size(), -1);
-    int dayAt = -1;
+    int dayAt = -1, priceAt = -1;
     for (int h = 0; h < sheet.headers.size(); ++h) {
         const QString f = folded(sheet.headers[h]);
         bool taken = false;
@@ -229,6 +129,11 @@ ImportPlan planImport(const QString &workingAddress, ImportKind kind, const Shee
             dayAt = h;
             taken = true;
             plan.columns << QStringLiteral("Tanggal");
+        }
+        if (!taken && kind == ImportKind::Stock && priceAt < 0 && among(kPriceWords, f)) {
+            priceAt = h;
+            taken = true;
+            plan.columns << QStringLiteral("Harga");
         }
         if (!taken && !sheet.headers[h].isEmpty())
             plan.ignored << sheet.headers[h];
@@ -347,6 +252,19 @@ ImportPlan planImport(const QString &workingAddress, ImportKind kind, const Shee
                 refused << QStringLiteral("tanggal tidak ada (1900-9999): \"%1\"")
                                .arg(cells[size_t(dayAt)].text.left(20));
         }
+        if (priceAt >= 0 && priceAt < int(cells.size())
+            && cells[size_t(priceAt)].kind != SheetCell::Empty) {
+            QString why;
+            const std::optional<double> price
+                = numberOf(cells[size_t(priceAt)], sheet.decimalComma, &why);
+            if (!price)
+                refused << QStringLiteral("Harga %1: \"%2\"")
+                               .arg(why, cells[size_t(priceAt)].text.left(20));
+            else if (*price < 0)
+                refused << QStringLiteral("Harga %1 kurang dari 0").arg(formatNumber(*price));
+            else
+                row.price = price;
+        }
         if (!refused.isEmpty()) {
             row.verdict = ImportRow::Refused;
             row.said = refused.join(QStringLiteral("; "));
@@ -379,6 +297,8 @@ ImportPlan planImport(const QString &workingAddress, ImportKind kind, const Shee
 ImportResult applyImport(const QString &workingAddress, const ImportPlan &plan, const QString &user,
                          Role role, RefusedRows refusedRows)
 {
+    if (plan.kind == ImportKind::Receipts || plan.kind == ImportKind::GoodsOut)
+        return applyMovements(workingAddress, plan, user, role);
     requireRight(user, role, plan.kind == ImportKind::Goods ? Right::Goods : Right::Stock);
     if (plan.count(ImportRow::Refused) > 0 && refusedRows == RefusedRows::RefuseFile)
         throw AppError(QStringLiteral("%1. Tidak ada yang disimpan: perbaiki baris yang ditolak, "
@@ -424,7 +344,7 @@ ImportResult applyImport(const QString &workingAddress, const ImportPlan &plan, 
                 if (now != 0) {
                     journal.append(*tx,
                                    { movement::kImport, Value(row.code), now, Value(now), Value(),
-                                     QString(), row.day });
+                                     QString(), row.day, now > 0 ? row.price : std::nullopt });
                     ++result.journaled;
                 }
             }
@@ -449,7 +369,8 @@ ImportResult applyImport(const QString &workingAddress, const ImportPlan &plan, 
             if (after != before) {
                 journal.append(*tx,
                                { movement::kImport, Value(row.code), after - before, Value(after),
-                                 Value(), QString(), row.day });
+                                 Value(), QString(), row.day,
+                                 after > before ? row.price : std::nullopt });
                 ++result.journaled;
             }
         }

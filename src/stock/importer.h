@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace gudang {
 
-// What a file brings: the goods master, or the stock (an opening stock).
-enum class ImportKind { Goods, Stock };
+// What a file brings: the goods master, the stock (an opening stock), goods received from
+// suppliers at a price, or goods out (a till's export), the last two posted as movements.
+enum class ImportKind { Goods, Stock, Receipts, GoodsOut };
 
 // One row of the file and what the import would do with it.
 struct ImportRow
@@ -25,7 +27,11 @@ struct ImportRow
     QString said; // the fields it changes, or why it is refused
     std::vector<Value> values; // the table's row as it would be stored
     std::vector<bool> given; // the columns the file gives
-    QDate day; // of an opening stock, when the file gives one
+    QDate day; // of an opening stock when the file gives one; of a receipt or goods out
+    double quantity = 0; // received, or out
+    std::optional<double> price; // a receipt's unit price, or an opening stock's
+    QString supplier, invoice; // a receipt's
+    QString token; // goods out: the posting's token, the same for the same file's line
 };
 
 // The preview of an import: every row with its verdict, nothing written yet.
@@ -39,6 +45,8 @@ struct ImportPlan
     bool beyondHeadings = false; // the file had cells right of its last heading, not read
     int count(ImportRow::Verdict v) const;
     QString summary() const; // "3 baru, 1 berubah, 0 sama, 2 ditolak"
+    // Receipts: the receipts the rows form (one per invoice).
+    int receipts() const;
 };
 
 // Reads `sheet` against the working tables as stored now: columns by their headings (the
@@ -55,6 +63,7 @@ ImportPlan planImport(const QString &workingAddress, ImportKind kind, const Shee
 struct ImportResult
 {
     int added = 0, changed = 0, journaled = 0;
+    int receipts = 0, posted = 0; // receipts and goods-out postings made
 };
 // What becomes of a file with refused rows: refused whole, or the other rows written (when
 // the person has seen the refused ones and said so).

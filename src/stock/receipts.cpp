@@ -118,7 +118,7 @@ qint64 ReceiptService::write(const Receipt &receipt, std::optional<qint64> rever
                                .arg(where, said(l.price)),
                            AppError::Kind::Refused);
     }
-    auto tx = d->store->begin();
+    JoinedTransaction tx(*d->store);
     const TableDef &head = d->receipts->definition();
     std::vector<Value> values(head.columns.size());
     values[t::Tanggal] = Value(QDateTime(receipt.date, QTime(0, 0)));
@@ -175,7 +175,7 @@ qint64 ReceiptService::write(const Receipt &receipt, std::optional<qint64> rever
         d->lines->append(*tx, { r::No_Terima, r::Kode_Barang, r::Jumlah, r::Harga, r::No_Mutasi },
                          line);
     }
-    tx->commit();
+    tx.commit();
     return number;
 }
 

@@ -29,7 +29,8 @@ struct Receipt
 
 // Receipts (tables tterima, tterimabrg): a receipt is posted in one transaction, each line
 // raising the stock, with its journal row "terima" valued at its price. A posted receipt is
-// never changed; it is taken back by a reversing receipt of the same lines.
+// never changed; it is taken back by a reversing receipt of the same lines. Each joins a
+// transaction the caller has begun on the store (several receipts of one file go together).
 class ReceiptService
 {
 public:

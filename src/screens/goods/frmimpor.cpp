@@ -46,7 +46,9 @@ public:
         case 2:
             switch (r.verdict) {
             case ImportRow::New:
-                return QStringLiteral("baru");
+                return m_plan->kind == ImportKind::Receipts ? QStringLiteral("terima")
+                    : m_plan->kind == ImportKind::GoodsOut  ? QStringLiteral("keluar")
+                                                            : QStringLiteral("baru");
             case ImportRow::Changes:
                 return QStringLiteral("berubah");
             case ImportRow::Unchanged:
@@ -77,19 +79,21 @@ const FormTable &formTable()
 {
     using K = ControlKind;
     static const FormTable form { .name = "frmimpor", .caption = "Impor Data", .clientWidth = 10200, .clientHeight = 7200, .buttonColour = QColor(192, 255, 192), .controls = {
-            { .name = "Label1", .kind = K::Label, .text = "&File", .left = 240, .top = 300, .width = 855, .height = 255, .tabIndex = 9 },
+            { .name = "Label1", .kind = K::Label, .text = "&File", .left = 240, .top = 300, .width = 855, .height = 255, .tabIndex = 11 },
             { .name = "txtfile", .kind = K::TextField, .text = "", .left = 1200, .top = 240, .width = 7095, .height = 315, .tabIndex = 0 },
             { .name = "cmdpilih", .kind = K::Button, .text = "&Pilih...", .left = 8520, .top = 210, .width = 1455, .height = 375, .tabIndex = 1 },
-            { .name = "Frame1", .kind = K::Frame, .text = "Isi file", .left = 240, .top = 720, .width = 4575, .height = 735, .tabIndex = 10 },
+            { .name = "Frame1", .kind = K::Frame, .text = "Isi file", .left = 240, .top = 720, .width = 4575, .height = 1095, .tabIndex = 12 },
             { .name = "optbarang", .kind = K::Option, .text = "&Barang", .left = 240, .top = 330, .width = 1695, .height = 255, .tabIndex = 2, .parent = "Frame1" },
             { .name = "optstok", .kind = K::Option, .text = "&Stok awal", .left = 2280, .top = 330, .width = 1935, .height = 255, .tabIndex = 3, .parent = "Frame1" },
-            { .name = "Label2", .kind = K::Label, .text = "&Lembar XLSX", .left = 5040, .top = 960, .width = 1215, .height = 255, .tabIndex = 11 },
-            { .name = "txtlembar", .kind = K::TextField, .text = "", .left = 6360, .top = 900, .width = 1935, .height = 315, .tabIndex = 4, .maxLength = 31 },
-            { .name = "cmdperiksa", .kind = K::Button, .text = "P&eriksa", .left = 8520, .top = 870, .width = 1455, .height = 375, .tabIndex = 5 },
-            { .name = "lblringkas", .kind = K::Label, .text = "", .left = 240, .top = 1620, .width = 9735, .height = 615, .tabIndex = 12 },
-            { .name = "DataGrid1", .kind = K::Grid, .text = "", .left = 240, .top = 2340, .width = 9735, .height = 4095, .tabIndex = 6 },
-            { .name = "cmdimpor", .kind = K::Button, .text = "&Impor", .left = 240, .top = 6600, .width = 1455, .height = 435, .tabIndex = 7, .flags = Ctl::Disabled },
-            { .name = "cmdtutup", .kind = K::Button, .text = "T&utup", .left = 8520, .top = 6600, .width = 1455, .height = 435, .tabIndex = 8 },
+            { .name = "optterima", .kind = K::Option, .text = "Pene&rimaan", .left = 240, .top = 690, .width = 1935, .height = 255, .tabIndex = 4, .parent = "Frame1" },
+            { .name = "optkeluar", .kind = K::Option, .text = "Barang &keluar", .left = 2280, .top = 690, .width = 1935, .height = 255, .tabIndex = 5, .parent = "Frame1" },
+            { .name = "Label2", .kind = K::Label, .text = "&Lembar XLSX", .left = 5040, .top = 960, .width = 1215, .height = 255, .tabIndex = 13 },
+            { .name = "txtlembar", .kind = K::TextField, .text = "", .left = 6360, .top = 900, .width = 1935, .height = 315, .tabIndex = 6, .maxLength = 31 },
+            { .name = "cmdperiksa", .kind = K::Button, .text = "P&eriksa", .left = 8520, .top = 870, .width = 1455, .height = 375, .tabIndex = 7 },
+            { .name = "lblringkas", .kind = K::Label, .text = "", .left = 240, .top = 1980, .width = 9735, .height = 615, .tabIndex = 14 },
+            { .name = "DataGrid1", .kind = K::Grid, .text = "", .left = 240, .top = 2700, .width = 9735, .height = 3735, .tabIndex = 8 },
+            { .name = "cmdimpor", .kind = K::Button, .text = "&Impor", .left = 240, .top = 6600, .width = 1455, .height = 435, .tabIndex = 9, .flags = Ctl::Disabled },
+            { .name = "cmdtutup", .kind = K::Button, .text = "T&utup", .left = 8520, .top = 6600, .width = 1455, .height = 435, .tabIndex = 10 },
         },
     };
     return form;
@@ -105,6 +109,8 @@ frmimpor::frmimpor(App &app)
     , Frame1(control<QGroupBox>("Frame1"))
     , optbarang(control<QRadioButton>("optbarang"))
     , optstok(control<QRadioButton>("optstok"))
+    , optterima(control<QRadioButton>("optterima"))
+    , optkeluar(control<QRadioButton>("optkeluar"))
     , Label2(control<QLabel>("Label2"))
     , txtlembar(control<QLineEdit>("txtlembar"))
     , cmdperiksa(control<QPushButton>("cmdperiksa"))
@@ -118,6 +124,9 @@ frmimpor::frmimpor(App &app)
     Label1->setBuddy(txtfile);
     Label2->setBuddy(txtlembar);
     optbarang->setChecked(true);
+    // Receipts are costs; goods out from a file change the stock.
+    optterima->setEnabled(allows(app.role(), Right::Costs));
+    optkeluar->setEnabled(allows(app.role(), Right::Stock));
     lblringkas->setWordWrap(true);
     DataGrid1->setAccessibleName(QStringLiteral("Hasil pemeriksaan"));
     DataGrid1->showList(m_model);
@@ -129,7 +138,7 @@ frmimpor::frmimpor(App &app)
     // Another file, another kind or sheet: the preview no longer says what would be written.
     for (QLineEdit *f : { txtfile, txtlembar })
         connect(f, &QLineEdit::textEdited, this, [this] { forget(); });
-    for (QRadioButton *o : { optbarang, optstok })
+    for (QRadioButton *o : { optbarang, optstok, optterima, optkeluar })
         connect(o, &QRadioButton::toggled, this, [this] { forget(); });
 }
 
@@ -188,10 +197,9 @@ void frmimpor::on_cmdperiksa_clicked()
               });
         progress.setLabelText(QStringLiteral("Memeriksa %1 baris...").arg(sheet.rows.size()));
         const qint64 rows = qint64(sheet.rows.size());
-        m_plan = planImport(
-            app().locations().workingPath(),
-            optstok->isChecked() ? ImportKind::Stock : ImportKind::Goods, sheet,
-            [&](qint64 done) { return step(500 + int(rows > 0 ? 500 * done / rows : 500)); });
+        m_plan = planImport(app().locations().workingPath(), kind(), sheet, [&](qint64 done) {
+            return step(500 + int(rows > 0 ? 500 * done / rows : 500));
+        });
     } catch (const AppError &e) {
         if (e.kind() == AppError::Kind::Cancelled) {
             lblringkas->setText(QStringLiteral("Pemeriksaan dibatalkan; tidak ada yang disimpan."));
@@ -216,10 +224,25 @@ void frmimpor::on_cmdperiksa_clicked()
         cmdimpor->setFocus();
 }
 
+ImportKind frmimpor::kind() const
+{
+    if (optstok->isChecked())
+        return ImportKind::Stock;
+    if (optterima->isChecked())
+        return ImportKind::Receipts;
+    if (optkeluar->isChecked())
+        return ImportKind::GoodsOut;
+    return ImportKind::Goods;
+}
+
 void frmimpor::on_cmdimpor_clicked()
 {
     if (!m_plan)
         return;
+    if (m_plan->kind == ImportKind::Receipts || m_plan->kind == ImportKind::GoodsOut) {
+        importMovements();
+        return;
+    }
     const int writes = m_plan->count(ImportRow::New) + m_plan->count(ImportRow::Changes);
     const int refused = m_plan->count(ImportRow::Refused);
     QString question = QStringLiteral("Impor %1 baris (%2 baru, %3 berubah) dalam satu transaksi?")
@@ -242,6 +265,39 @@ void frmimpor::on_cmdimpor_clicked()
                                 .arg(done.changed)
                                 .arg(done.journaled),
                             Style::Information);
+}
+
+// Receipts and goods out go whole or not at all: a file with refused rows is mended first.
+void frmimpor::importMovements()
+{
+    const bool receipts = m_plan->kind == ImportKind::Receipts;
+    if (const int refused = m_plan->count(ImportRow::Refused); refused > 0) {
+        app().dialogs().message(QStringLiteral("%1 baris ditolak (lihat Keterangan). Perbaiki file "
+                                               "itu lalu periksa lagi; tidak ada yang disimpan.")
+                                    .arg(refused),
+                                Style::Critical);
+        return;
+    }
+    const QString question = receipts
+        ? QStringLiteral("Posting %1 penerimaan (%2 baris) dalam satu transaksi?")
+              .arg(m_plan->receipts())
+              .arg(m_plan->count(ImportRow::New))
+        : QStringLiteral("Posting %1 barang keluar berurutan dalam satu transaksi?")
+              .arg(m_plan->count(ImportRow::New));
+    if (app().dialogs().message(question, Style::YesNo | Style::Information | Style::DefaultSecond,
+                                QStringLiteral("PERHATIAN"))
+        != Button::Yes)
+        return;
+    const ImportResult done
+        = applyImport(app().locations().workingPath(), *m_plan, app().journalName(), app().role());
+    forget();
+    app().dialogs().message(
+        receipts ? QStringLiteral("Impor selesai: %1 penerimaan, %2 baris "
+                                  "jurnal \"terima\".")
+                       .arg(done.receipts)
+                       .arg(done.journaled)
+                 : QStringLiteral("Impor selesai: %1 barang keluar diposting.").arg(done.posted),
+        Style::Information);
 }
 
 void frmimpor::on_cmdtutup_clicked()

@@ -32,6 +32,8 @@ public:
     QGroupBox *Frame1;
     QRadioButton *optbarang;
     QRadioButton *optstok;
+    QRadioButton *optterima;
+    QRadioButton *optkeluar;
     QLabel *Label2;
     QLineEdit *txtlembar;
     QPushButton *cmdperiksa;
@@ -51,6 +53,8 @@ public:
 
 private:
     void forget();
+    ImportKind kind() const; // as the options say
+    void importMovements();
 
     std::optional<ImportPlan> m_plan;
     ImportPlanModel *m_model;
