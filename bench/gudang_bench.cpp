@@ -6,13 +6,15 @@
 // the machine, the versions and how each measure works, into FILE.
 //
 //   gudang_bench [--tanpa-5m] [--doc FILE] [measure ...]
-//   measures: start buka scan muat memori posting layanan nama cari kartu laporan tulis server
+//   measures: start buka scan muat memori posting layanan nilai nama cari kartu laporan tulis
+//             server impor
 #include "core/locations.h"
 #include "export/export.h"
 #include "files/backups.h"
 #include "model/gridmodel.h"
 #include "model/recordsource.h"
 #include "reports/engine/reportdefinition.h"
+#include "reports/engine/reportlayout.h"
 #include "reports/frmkartu.h"
 #include "screens/goods/frmcari.h"
 #include "screens/issue/frmkeluar.h"
@@ -563,13 +565,17 @@ public:
                "Nilai_Akhir, Rata_Awal, Rata_Akhir) VALUES (?1, ?2, ?3, -1, ?4, ?5, ?6, ?6)",
                "INSERT INTO tnilai (Kode_Barang, Nilai, Rata) VALUES (?1, ?2, ?3) ON "
                "CONFLICT(Kode_Barang) DO UPDATE SET Nilai = excluded.Nilai",
-               "INSERT OR IGNORE INTO tsaldo (Kunci, Kode_Barang, Tanggal, Jumlah, Nilai) VALUES "
-               "(?1 || '|' || substr(?2, 1, 10), ?1, ?2, 0, 0)",
+               "INSERT OR IGNORE INTO tsaldo (Kode_Barang, Tanggal, Jumlah, Nilai) SELECT ?1, ?2, "
+               "coalesce(p.Jumlah, 0), coalesce(p.Nilai, 0) FROM (SELECT 1) one LEFT JOIN (SELECT "
+               "Jumlah, Nilai FROM tsaldo WHERE Kode_Barang = ?1 AND Tanggal < ?2 ORDER BY "
+               "Tanggal DESC LIMIT 1) p ON 1",
                "UPDATE tsaldo SET Jumlah = Jumlah - 1, Nilai = Nilai + ?3 WHERE Kode_Barang = ?1 "
                "AND Tanggal >= ?2",
                "COMMIT" }) {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+            if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+                std::fprintf(stderr, "the plain posting's SQL is refused: %s\n",
+                             sqlite3_errmsg(m_db));
             m_st.push_back(st);
         }
     }
@@ -860,6 +866,7 @@ struct Bench
     void memory();
     void posting();
     void service();
+    void stockValue();
     void byName();
     void find();
     void card(const Locations &loc, const std::string &store);
@@ -1064,6 +1071,53 @@ void Bench::service()
     report("posting through the posting service, " + at + ", 99th percentile",
            percentile(ours, 0.99), "the same SQL by hand", percentile(bare, 0.99), Unit::Seconds,
            3.0);
+}
+
+// "Nilai Persediaan" at a date: the report's every row read (as its CSV is written) from the
+// day balances the postings of the biggest folder's goods out would have left, against the
+// same report from those of the 1,000-row folder; the same 2,000 goods, best of 5 in turns.
+void Bench::stockValue()
+{
+    const ReportKind *kind = findReportKind(QStringLiteral("nilai"));
+    if (!kind || !folders.count(1000)) {
+        failed("the stock value report has no folder or definition");
+        return;
+    }
+    // Every code's stock and value at the end of each day it moved, from its goods out.
+    for (int rows : { 1000, largest() }) {
+        SqliteStore::open(at(rows).workingPath())
+            ->exec("DELETE FROM tsaldo; INSERT INTO tsaldo (Kode_Barang, Tanggal, Jumlah, Nilai) "
+                   "SELECT Kode_Barang, Tanggal, 100000000 - sum(q) OVER w, (100000000 - sum(q) "
+                   "OVER w) * 1000 FROM (SELECT Kode_Barang, Tanggal, sum(Jumlah) AS q FROM "
+                   "tbrgkeluar GROUP BY Kode_Barang, Tanggal) WINDOW w AS (PARTITION BY "
+                   "Kode_Barang ORDER BY Tanggal)");
+        writeMissingReportDefinitions(at(rows));
+    }
+    const QDate day(2022, 6, 30);
+    std::map<int, double> best { { 1000, 1e30 }, { largest(), 1e30 } };
+    std::map<int, int> lines;
+    for (int round = 0; round < 5; ++round) {
+        for (int rows : rotated({ 1000, largest() }, round)) {
+            const Locations &loc = at(rows);
+            best[rows] = std::min(best[rows], seconds([&] {
+                                      const ReportDocument doc
+                                          = buildReport(reportPath(loc, *kind), loc.workingPath(),
+                                                        QDateTime::currentDateTime(), {},
+                                                        stockValueParameters(day));
+                                      int n = 0;
+                                      doc.table().rows([&](const std::vector<Value> &) { ++n; });
+                                      lines[rows] = n;
+                                  }));
+        }
+    }
+    if (lines[1000] != 2000 || lines[largest()] != 2000) {
+        failed("the stock value report did not give 2,000 goods");
+        return;
+    }
+    report("Nilai Persediaan at a date, from the day balances of " + rowsName(largest())
+               + " goods-out rows, best of 5",
+           best[largest()], "the same report from those of 1k rows", best[1000], Unit::Seconds,
+           1.5);
 }
 
 // Find by name: the goods search window over a million goods; what a user types, against
@@ -1842,9 +1896,14 @@ const char *const kMethods = R"(
   that follows it (the goods-out grid, or the screen without grids); medians.
 - **Service** (`layanan`): 501 postings through the posting service the screen's "Simpan"
   calls (the stock row read anew and held, the goods-out row, the stock lowered, the journal
-  row, one transaction) on the biggest folder, against the same five statements written by
+  row, one transaction) on the biggest folder, against the same statements written by
   hand with SQLite's C API (prepared once, one connection with the program's settings: write-
-  ahead log, full sync), in turns on the same database; median and 99th percentile.
+  ahead log, full sync), the movement's value and day balance included, in turns on the same
+  database; median and 99th percentile.
+- **Stock value** (`nilai`): the report "Nilai Persediaan" at a date (30 June 2022), every row
+  read as its CSV is written, from the day balances (`tsaldo`) the goods out of the biggest
+  folder leave (one per code and day moved, made from them with SQL before timing), against the
+  same report over the 1,000-row folder's; the same 2,000 goods; best of 5, in turns.
 - **Find by name** (`nama`): a folder of its own with 1,000,000 goods. The first search in the
   goods search window (the table read meanwhile, every code and name folded then) against the
   first `LIKE` scan on a new connection, median of 3; then what a user types (8 texts, 3 times
@@ -1997,6 +2056,8 @@ int main(int argc, char **argv)
             b.posting();
         if (b.wanted("layanan"))
             b.service();
+        if (b.wanted("nilai"))
+            b.stockValue();
         if (b.wanted("nama"))
             b.byName();
         if (b.wanted("cari"))
