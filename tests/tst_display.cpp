@@ -26,6 +26,7 @@
 #include "screens/stock/frmestok.h"
 #include "screens/stock/frmopname.h"
 #include "screens/stock/frmstok.h"
+#include "screens/stock/frmterima.h"
 #include "support.h"
 #include "ui/datepicker.h"
 #include "ui/gridview.h"
@@ -115,7 +116,8 @@ std::vector<Screen *> everyScreen(ScreenManager &screens)
         &screens.get<frmeklr>(),   &screens.get<frmcetklr>(),   &screens.get<frmcetstk>(),
         &screens.get<frmkartu>(),  &screens.get<frmminimum>(),  &screens.get<frmperiode>(),
         &screens.get<frmcari>(),   &screens.get<frmpengguna>(), &screens.get<frmmutasipengguna>(),
-        &screens.get<frmopname>(), &screens.get<frmlabel>(),    &screens.get<frmimpor>()
+        &screens.get<frmopname>(), &screens.get<frmlabel>(),    &screens.get<frmimpor>(),
+        &screens.get<frmterima>()
     };
 }
 

@@ -2,11 +2,18 @@
 // reports, on both stores.
 #include "core/valuation.h"
 #include "model/recordsource.h"
+#include "screens/stock/frmterima.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
 #include "support.h"
+#include "ui/datepicker.h"
+#include "ui/gridview.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -230,6 +237,91 @@ private slots:
         QCOMPARE(
             reportLines(env, { "--report", "hpp", "--from", "2027-01-01", "--to", "2027-01-31" }),
             QStringList({ "A1;Nama A1;pcs;5;7500" }));
+    }
+
+    // A receipt typed and scanned on its screen: the date typed whole, a supplier, an invoice;
+    // a code scanned twice is one line, a quantity typed first counts, a price typed the
+    // Indonesian way; a quantity changed in the grid; an unknown code refused on the line;
+    // posted whole, then taken back by its number.
+    void receiptOnTheScreen()
+    {
+        Env env;
+        seedGoods(env, { "A1", "B2" });
+        const QString path = env.locations.workingPath();
+        frmterima &s = test::showAlone<frmterima>(env.screens());
+        test::activate(&s);
+        QCOMPARE(s.focusWidget(), s.dttanggal->lineEdit());
+        s.dttanggal->lineEdit()->selectAll();
+        QTest::keyClicks(s.dttanggal->lineEdit(), QStringLiteral("05/01/2027"));
+        QTest::keyClick(&s, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClicks(s.txtsupplier, QStringLiteral("PT Maju"));
+        QTest::keyClick(s.txtsupplier, Qt::Key_Return);
+        QCOMPARE(s.focusWidget(), s.txtfaktur);
+        QTest::keyClicks(s.txtfaktur, QStringLiteral("F-77"));
+        QTest::keyClick(s.txtfaktur, Qt::Key_Return);
+        QCOMPARE(s.focusWidget(), s.txtkode);
+        // Scanned as a scanner types: the code and Enter, at once.
+        s.txtharga->setText(QStringLiteral("1.250"));
+        for (const char *code : { "A1", "A1", "ZZ9" }) {
+            QTest::keyClicks(s.txtkode, QString::fromLatin1(code));
+            QTest::keyClick(s.txtkode, Qt::Key_Return);
+        }
+        QCOMPARE(s.lblpesan->text(), QStringLiteral("Kode ZZ9 tidak terdaftar."));
+        QTest::keyClick(&s, Qt::Key_J, Qt::AltModifier);
+        QTest::keyClicks(s.txtjumlah, QStringLiteral("2,5"));
+        QTest::keyClick(s.txtjumlah, Qt::Key_Return);
+        QTest::keyClicks(s.txtharga, QStringLiteral("2.000"));
+        QTest::keyClick(&s, Qt::Key_K, Qt::AltModifier);
+        QTest::keyClicks(s.txtkode, QStringLiteral("B2"));
+        QTest::keyClick(s.txtkode, Qt::Key_Return);
+        QAbstractItemModel *m = s.DataGrid1->model();
+        const auto lines = [&] {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r)
+                out << QStringLiteral("%1|%2|%3|%4")
+                           .arg(m->index(r, 0).data().toString(), m->index(r, 3).data().toString(),
+                                m->index(r, 4).data().toString(), m->index(r, 5).data().toString());
+            return out;
+        };
+        QCOMPARE(lines(), (QStringList { "A1|2|1.250|2.500", "B2|2,5|2.000|5.000" }));
+        // The first line's quantity typed over in the grid.
+        const QRect cell = s.DataGrid1->visualRect(m->index(0, 3));
+        QTest::mouseClick(s.DataGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(s.DataGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("10"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // (the editor hands its text over once Enter has been through it)
+        QTRY_COMPARE(lines(), (QStringList { "A1|10|1.250|12.500", "B2|2,5|2.000|5.000" }));
+        QCOMPARE(s.lbltotal->text(), QStringLiteral("2 baris, 12,5 barang, total Rp 17.500"));
+        env.dialogs.answer(Button::Yes);
+        QTest::mouseClick(s.cmdsimpan, Qt::LeftButton);
+        QCOMPARE(env.dialogs.last().prompt, QStringLiteral("Penerimaan no. 1 disimpan."));
+        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(
+            Env::query(path, QStringLiteral("SELECT Tanggal, Supplier, No_Faktur FROM tterima")),
+            QStringList { "2027-01-05 00:00:00|PT Maju|F-77" });
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Kode_Barang, Jumlah_Stok FROM tstok ORDER BY "
+                                           "Kode_Barang")),
+                 (QStringList { "A1|10.0", "B2|2.5" }));
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT sum(Nilai) FROM tnilai")),
+                 QStringList { "17500.0" });
+        // The next receipt of A1 is offered at its last price.
+        QTest::keyClicks(s.txtkode, QStringLiteral("A1"));
+        QTest::keyClick(s.txtkode, Qt::Key_Return);
+        QCOMPARE(lines(), QStringList { "A1|1|1.250|1.250" });
+        // Taken back by its number.
+        env.dialogs.answerInput(QStringLiteral("1"));
+        env.dialogs.answer(Button::Yes);
+        QTest::mouseClick(s.cmdbatal, Qt::LeftButton);
+        QCOMPARE(env.dialogs.last().prompt,
+                 QStringLiteral("Penerimaan no. 1 dibatalkan dengan penerimaan no. 2."));
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT sum(Jumlah_Stok) FROM tstok")),
+                 QStringList { "0.0" });
+        QVERIFY(test::valuesAddUp(env));
     }
 
     // A refused line leaves nothing: no receipt, no stock, no journal row, no value.

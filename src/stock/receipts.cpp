@@ -4,6 +4,7 @@
 #include "core/goodscode.h"
 #include "core/schema.h"
 #include "journal.h"
+#include "store/reportquery.h"
 #include "store/store.h"
 #include "store/tableaccess.h"
 
@@ -36,6 +37,7 @@ struct ReceiptService::Data
 {
     std::shared_ptr<Store> store;
     std::unique_ptr<TableAccess> goods, stock, receipts, lines;
+    QString address;
     QString user;
     Role role;
 };
@@ -43,6 +45,7 @@ struct ReceiptService::Data
 ReceiptService::ReceiptService(const QString &workingAddress, QString user, Role role)
     : d(std::make_unique<Data>())
 {
+    d->address = workingAddress;
     d->store = openStore(workingAddress);
     d->goods = d->store->table(tableDef(QStringLiteral("tbarang")));
     d->stock = d->store->table(tableDef(QStringLiteral("tstok")));
@@ -53,6 +56,36 @@ ReceiptService::ReceiptService(const QString &workingAddress, QString user, Role
 }
 
 ReceiptService::~ReceiptService() = default;
+
+QStringList ReceiptService::suppliers() const
+{
+    auto q = openReportQuery(d->address,
+                             QStringLiteral("SELECT Supplier FROM tbarang WHERE Supplier <> '' "
+                                            "UNION SELECT Supplier FROM tterima WHERE Supplier "
+                                            "<> '' ORDER BY 1"),
+                             {}, 30, {});
+    QStringList out;
+    while (q->next())
+        out << q->cell(0).text;
+    return out;
+}
+
+std::optional<ReceiptService::Goods> ReceiptService::goods(const QString &code) const
+{
+    const std::optional<StoredRow> row
+        = d->goods->findStored(col::tbarang::Kode_Barang, code, nullptr);
+    if (!row)
+        return std::nullopt;
+    Goods g { cellText(row->cells[col::tbarang::Nama_Barang]),
+              cellText(row->cells[col::tbarang::Satuan]), std::nullopt };
+    auto q = openReportQuery(d->address,
+                             QStringLiteral("SELECT Harga FROM tterimabrg WHERE Kode_Barang = "
+                                            ":kode AND Jumlah > 0 ORDER BY No_Baris DESC LIMIT 1"),
+                             { { QStringLiteral("kode"), code } }, 30, {});
+    if (q->next() && q->isNumber(0))
+        g.lastPrice = q->number(0);
+    return g;
+}
 
 qint64 ReceiptService::post(const Receipt &receipt)
 {

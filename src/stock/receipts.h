@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +37,17 @@ class ReceiptService
 public:
     ReceiptService(const QString &workingAddress, QString user, Role role);
     ~ReceiptService();
+
+    // The suppliers named in the goods master and in earlier receipts, sorted.
+    QStringList suppliers() const;
+    // A registered code's name and unit, and its last purchase price (none before its first
+    // receipt); none for a code not registered.
+    struct Goods
+    {
+        QString name, unit;
+        std::optional<double> lastPrice;
+    };
+    std::optional<Goods> goods(const QString &code) const;
 
     // Posts the receipt; returns its number. Nothing is written when any line is refused.
     qint64 post(const Receipt &receipt);

@@ -17,6 +17,7 @@
 #include "screens/issue/frmkeluar.h"
 #include "screens/stock/frmopname.h"
 #include "screens/stock/frmstok.h"
+#include "screens/stock/frmterima.h"
 
 #include <QAction>
 #include <QMenu>
@@ -147,6 +148,8 @@ frmutama::frmutama(App &app)
                   &frmutama::on_impor_triggered, Right::Goods);
     pengguna = entry(alat, "pengguna", "Pengguna", QKeySequence(), &frmutama::on_pengguna_triggered,
                      Right::Users);
+    terima = entry(alat, "terima", "Penerimaan Barang", QKeySequence(Qt::CTRL | Qt::Key_R),
+                   &frmutama::on_terima_triggered, Right::Costs);
     applyRights();
     prepareScreens(app);
 
@@ -197,6 +200,11 @@ void frmutama::on_label_triggered()
 void frmutama::on_impor_triggered()
 {
     showScreen<frmimpor>();
+}
+
+void frmutama::on_terima_triggered()
+{
+    showScreen<frmterima>();
 }
 
 void frmutama::on_pengguna_triggered()

@@ -48,6 +48,7 @@ public:
     QAction *impor;
     QAction *pengguna;
     QAction *mutasipengguna;
+    QAction *terima;
 
     void on_brg_triggered();
     void on_stk_triggered();
@@ -64,6 +65,7 @@ public:
     void on_label_triggered();
     void on_impor_triggered();
     void on_pengguna_triggered();
+    void on_terima_triggered();
     void on_mutasipengguna_triggered();
 
     // Entries the role logged in may not use are disabled (their shortcuts with them).
