@@ -11,6 +11,7 @@
 #include "reports/frmlabel.h"
 #include "reports/frmminimum.h"
 #include "reports/frmmutasipengguna.h"
+#include "reports/frmnilai.h"
 #include "reports/frmperiode.h"
 #include "screens/goods/frmbrg.h"
 #include "screens/goods/frmcari.h"
@@ -110,14 +111,15 @@ QString withoutAmp(QString s)
 std::vector<Screen *> everyScreen(ScreenManager &screens)
 {
     return {
-        &screens.get<frmawal>(),   &screens.get<frmpas>(),      &screens.get<frmutama>(),
-        &screens.get<frmgpas>(),   &screens.get<frmbrg>(),      &screens.get<frmeditbrg>(),
-        &screens.get<frmstok>(),   &screens.get<frmestok>(),    &screens.get<frmkeluar>(),
-        &screens.get<frmeklr>(),   &screens.get<frmcetklr>(),   &screens.get<frmcetstk>(),
-        &screens.get<frmkartu>(),  &screens.get<frmminimum>(),  &screens.get<frmperiode>(),
-        &screens.get<frmcari>(),   &screens.get<frmpengguna>(), &screens.get<frmmutasipengguna>(),
-        &screens.get<frmopname>(), &screens.get<frmlabel>(),    &screens.get<frmimpor>(),
-        &screens.get<frmterima>()
+        &screens.get<frmawal>(),     &screens.get<frmpas>(),      &screens.get<frmutama>(),
+        &screens.get<frmgpas>(),     &screens.get<frmbrg>(),      &screens.get<frmeditbrg>(),
+        &screens.get<frmstok>(),     &screens.get<frmestok>(),    &screens.get<frmkeluar>(),
+        &screens.get<frmeklr>(),     &screens.get<frmcetklr>(),   &screens.get<frmcetstk>(),
+        &screens.get<frmkartu>(),    &screens.get<frmminimum>(),  &screens.get<frmperiode>(),
+        &screens.get<frmcari>(),     &screens.get<frmpengguna>(), &screens.get<frmmutasipengguna>(),
+        &screens.get<frmopname>(),   &screens.get<frmlabel>(),    &screens.get<frmimpor>(),
+        &screens.get<frmterima>(),   &screens.get<frmnilai>(),    &screens.get<frmhpp>(),
+        &screens.get<frmhargabeli>()
     };
 }
 

@@ -118,10 +118,11 @@ private slots:
     {
         QTest::addColumn<int>("role");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList all { "brg",   "stk",      "sdgsd",          "out",    "zx",
-                                "sd",    "gf",       "periode",        "kartu",  "df",
-                                "cari",  "minimum",  "mutasipengguna", "opname", "label",
-                                "impor", "pengguna", "terima" };
+        const QStringList all { "brg",      "stk",      "sdgsd",          "out",    "zx",
+                                "sd",       "gf",       "periode",        "kartu",  "df",
+                                "cari",     "minimum",  "mutasipengguna", "opname", "label",
+                                "impor",    "pengguna", "terima",         "nilai",  "hpp",
+                                "hargabeli" };
         QTest::newRow("pemilik") << int(Role::Pemilik) << all;
         QStringList gudang = all;
         gudang.removeAll(QStringLiteral("pengguna"));
@@ -177,6 +178,7 @@ private slots:
             { utama->label, Qt::Key_L, Qt::ControlModifier, "frmlabel" },
             { utama->impor, Qt::Key_I, Qt::ControlModifier, "frmimpor" },
             { utama->terima, Qt::Key_R, Qt::ControlModifier, "frmterima" },
+            { utama->nilai, Qt::Key_N, Qt::ControlModifier, "frmnilai" },
         };
         for (const Key &k : keys) {
             activate(utama);
@@ -189,7 +191,8 @@ private slots:
                 QVERIFY2(top == utama, k.screen);
             }
         }
-        for (QAction *a : { utama->pengguna, utama->mutasipengguna }) {
+        for (QAction *a :
+             { utama->pengguna, utama->mutasipengguna, utama->hpp, utama->hargabeli }) {
             a->trigger();
             Screen *top = env.screens().top();
             if (enabled.contains(a->objectName())) {

@@ -2,6 +2,10 @@
 // reports, on both stores.
 #include "core/valuation.h"
 #include "model/recordsource.h"
+#include "reports/engine/reportlayout.h"
+#include "reports/frmnilai.h"
+#include "reports/reportengine.h"
+#include "reports/reportoutput.h"
 #include "screens/stock/frmterima.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
@@ -50,6 +54,21 @@ QStringList reportLines(Env &env, const QStringList &arguments)
     lines.removeAll(QString());
     return lines;
 }
+
+// Keeps the texts of the first page of every report sent to the window or the printer.
+class KeptOutput : public ReportOutput
+{
+public:
+    std::vector<QStringList> pages;
+    void preview(const ReportDocument &doc, bool, Dialogs &) override
+    {
+        pages.push_back(QStringList { doc.title } + doc.texts(0));
+    }
+    void print(const ReportDocument &doc, int) override
+    {
+        pages.push_back(QStringList { doc.title } + doc.texts(0));
+    }
+};
 
 } // namespace
 
@@ -322,6 +341,53 @@ private slots:
         QCOMPARE(Env::query(path, QStringLiteral("SELECT sum(Jumlah_Stok) FROM tstok")),
                  QStringList { "0.0" });
         QVERIFY(test::valuesAddUp(env));
+    }
+
+    // The three reports on their screens, in the window: the value at a date typed, the cost
+    // of a period's goods out, the purchase prices of a code.
+    void reportsOnTheirScreens()
+    {
+        Env env;
+        seedGoods(env, { "A1" });
+        const QString path = env.locations.workingPath();
+        ReceiptService receipts(path, QStringLiteral("admin"), Role::Pemilik);
+        receipts.post(
+            { kJan5, QStringLiteral("PT Maju"), QStringLiteral("F-1"), { { "A1", 10, 1000 } } });
+        receipts.post({ QDate(2027, 1, 10),
+                        QStringLiteral("PT Maju"),
+                        QStringLiteral("F-2"),
+                        { { "A1", 10, 2000 } } });
+        KeptOutput out;
+        setReportOutput(env.app(), &out);
+        frmnilai &v = test::showAlone<frmnilai>(env.screens());
+        test::activate(&v);
+        v.dttanggal->lineEdit()->selectAll();
+        QTest::keyClicks(v.dttanggal->lineEdit(), QStringLiteral("12/01/2027"));
+        QTest::keyClick(&v, Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(out.pages.size(), size_t(1));
+        QCOMPARE(out.pages[0].first(), QStringLiteral("NILAI PERSEDIAAN 12/01/2027"));
+        QVERIFY2(out.pages[0].contains(QStringLiteral("30.000")),
+                 qPrintable(out.pages[0].join('|')));
+        QVERIFY(out.pages[0].contains(QStringLiteral("1.500")));
+        v.close();
+
+        frmhargabeli &h = test::showAlone<frmhargabeli>(env.screens());
+        test::activate(&h);
+        QTest::keyClicks(h.txtkode, QStringLiteral("A1"));
+        QTest::keyClick(h.txtkode, Qt::Key_Return);
+        QTRY_COMPARE(out.pages.size(), size_t(2));
+        QVERIFY2(out.pages[1].contains(QStringLiteral("F-2"))
+                     && out.pages[1].contains(QStringLiteral("2.000")),
+                 qPrintable(out.pages[1].join('|')));
+        h.close();
+
+        frmhpp &c = test::showAlone<frmhpp>(env.screens());
+        c.dtdari->setDate(QDate(2027, 1, 1));
+        c.dtsampai->setDate(QDate(2027, 1, 31));
+        QTest::mouseClick(c.cmdlihat, Qt::LeftButton);
+        QTRY_COMPARE(out.pages.size(), size_t(3));
+        QVERIFY2(out.pages[2].first().contains(QStringLiteral("01/01/2027")),
+                 qPrintable(out.pages[2].first()));
     }
 
     // A refused line leaves nothing: no receipt, no stock, no journal row, no value.

@@ -9,6 +9,7 @@
 #include "reports/frmlabel.h"
 #include "reports/frmminimum.h"
 #include "reports/frmmutasipengguna.h"
+#include "reports/frmnilai.h"
 #include "reports/frmperiode.h"
 #include "reports/reportengine.h"
 #include "screens/goods/frmbrg.h"
@@ -150,6 +151,11 @@ frmutama::frmutama(App &app)
                      Right::Users);
     terima = entry(alat, "terima", "Penerimaan Barang", QKeySequence(Qt::CTRL | Qt::Key_R),
                    &frmutama::on_terima_triggered, Right::Costs);
+    nilai = entry(tr7, "nilai", "Nilai Persediaan", QKeySequence(Qt::CTRL | Qt::Key_N),
+                  &frmutama::on_nilai_triggered, Right::Costs);
+    hpp = entry(tr7, "hpp", "HPP", QKeySequence(), &frmutama::on_hpp_triggered, Right::Costs);
+    hargabeli = entry(tr7, "hargabeli", "Riwayat Harga Beli", QKeySequence(),
+                      &frmutama::on_hargabeli_triggered, Right::Costs);
     applyRights();
     prepareScreens(app);
 
@@ -205,6 +211,21 @@ void frmutama::on_impor_triggered()
 void frmutama::on_terima_triggered()
 {
     showScreen<frmterima>();
+}
+
+void frmutama::on_nilai_triggered()
+{
+    showScreen<frmnilai>();
+}
+
+void frmutama::on_hpp_triggered()
+{
+    showScreen<frmhpp>();
+}
+
+void frmutama::on_hargabeli_triggered()
+{
+    showScreen<frmhargabeli>();
 }
 
 void frmutama::on_pengguna_triggered()

@@ -49,6 +49,9 @@ public:
     QAction *pengguna;
     QAction *mutasipengguna;
     QAction *terima;
+    QAction *nilai;
+    QAction *hpp;
+    QAction *hargabeli;
 
     void on_brg_triggered();
     void on_stk_triggered();
@@ -66,6 +69,9 @@ public:
     void on_impor_triggered();
     void on_pengguna_triggered();
     void on_terima_triggered();
+    void on_nilai_triggered();
+    void on_hpp_triggered();
+    void on_hargabeli_triggered();
     void on_mutasipengguna_triggered();
 
     // Entries the role logged in may not use are disabled (their shortcuts with them).
