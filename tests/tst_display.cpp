@@ -25,6 +25,7 @@
 #include "screens/shell/frmpengguna.h"
 #include "screens/shell/frmutama.h"
 #include "screens/stock/frmestok.h"
+#include "screens/stock/frmhargajual.h"
 #include "screens/stock/frmopname.h"
 #include "screens/stock/frmstok.h"
 #include "screens/stock/frmterima.h"
@@ -110,17 +111,19 @@ QString withoutAmp(QString s)
 // Every screen, loaded hidden, for checks that walk their controls.
 std::vector<Screen *> everyScreen(ScreenManager &screens)
 {
-    return {
-        &screens.get<frmawal>(),     &screens.get<frmpas>(),      &screens.get<frmutama>(),
-        &screens.get<frmgpas>(),     &screens.get<frmbrg>(),      &screens.get<frmeditbrg>(),
-        &screens.get<frmstok>(),     &screens.get<frmestok>(),    &screens.get<frmkeluar>(),
-        &screens.get<frmeklr>(),     &screens.get<frmcetklr>(),   &screens.get<frmcetstk>(),
-        &screens.get<frmkartu>(),    &screens.get<frmminimum>(),  &screens.get<frmperiode>(),
-        &screens.get<frmcari>(),     &screens.get<frmpengguna>(), &screens.get<frmmutasipengguna>(),
-        &screens.get<frmopname>(),   &screens.get<frmlabel>(),    &screens.get<frmimpor>(),
-        &screens.get<frmterima>(),   &screens.get<frmnilai>(),    &screens.get<frmhpp>(),
-        &screens.get<frmhargabeli>()
-    };
+    return { &screens.get<frmawal>(),      &screens.get<frmpas>(),
+             &screens.get<frmutama>(),     &screens.get<frmgpas>(),
+             &screens.get<frmbrg>(),       &screens.get<frmeditbrg>(),
+             &screens.get<frmstok>(),      &screens.get<frmestok>(),
+             &screens.get<frmkeluar>(),    &screens.get<frmeklr>(),
+             &screens.get<frmcetklr>(),    &screens.get<frmcetstk>(),
+             &screens.get<frmkartu>(),     &screens.get<frmminimum>(),
+             &screens.get<frmperiode>(),   &screens.get<frmcari>(),
+             &screens.get<frmpengguna>(),  &screens.get<frmmutasipengguna>(),
+             &screens.get<frmopname>(),    &screens.get<frmlabel>(),
+             &screens.get<frmimpor>(),     &screens.get<frmterima>(),
+             &screens.get<frmnilai>(),     &screens.get<frmhpp>(),
+             &screens.get<frmhargabeli>(), &screens.get<frmhargajual>() };
 }
 
 // Where a screen fits on a display at twice the scale: checked in a second run of this suite.

@@ -118,11 +118,11 @@ private slots:
     {
         QTest::addColumn<int>("role");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList all { "brg",      "stk",      "sdgsd",          "out",    "zx",
-                                "sd",       "gf",       "periode",        "kartu",  "df",
-                                "cari",     "minimum",  "mutasipengguna", "opname", "label",
-                                "impor",    "pengguna", "terima",         "nilai",  "hpp",
-                                "hargabeli" };
+        const QStringList all { "brg",       "stk",      "sdgsd",          "out",    "zx",
+                                "sd",        "gf",       "periode",        "kartu",  "df",
+                                "cari",      "minimum",  "mutasipengguna", "opname", "label",
+                                "impor",     "pengguna", "terima",         "nilai",  "hpp",
+                                "hargabeli", "hargajual" };
         QTest::newRow("pemilik") << int(Role::Pemilik) << all;
         QStringList gudang = all;
         gudang.removeAll(QStringLiteral("pengguna"));
@@ -179,6 +179,7 @@ private slots:
             { utama->impor, Qt::Key_I, Qt::ControlModifier, "frmimpor" },
             { utama->terima, Qt::Key_R, Qt::ControlModifier, "frmterima" },
             { utama->nilai, Qt::Key_N, Qt::ControlModifier, "frmnilai" },
+            { utama->hargajual, Qt::Key_H, Qt::ControlModifier, "frmhargajual" },
         };
         for (const Key &k : keys) {
             activate(utama);

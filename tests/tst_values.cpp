@@ -6,6 +6,7 @@
 #include "reports/frmnilai.h"
 #include "reports/reportengine.h"
 #include "reports/reportoutput.h"
+#include "screens/stock/frmhargajual.h"
 #include "screens/stock/frmterima.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
@@ -388,6 +389,49 @@ private slots:
         QTRY_COMPARE(out.pages.size(), size_t(3));
         QVERIFY2(out.pages[2].first().contains(QStringLiteral("01/01/2027")),
                  qPrintable(out.pages[2].first()));
+    }
+
+    // A selling price typed on its screen: shown with the last purchase price, kept, in the
+    // value report at the selling price, refused when it is no price, taken away.
+    void sellingPriceOnItsScreen()
+    {
+        Env env;
+        seedGoods(env, { "A1" });
+        const QString path = env.locations.workingPath();
+        ReceiptService(path, QStringLiteral("admin"), Role::Pemilik)
+            .post({ kJan5, QString(), QStringLiteral("F-1"), { { "A1", 10, 1000 } } });
+        frmhargajual &s = test::showAlone<frmhargajual>(env.screens());
+        test::activate(&s);
+        QVERIFY(!s.txtharga->isEnabled());
+        QTest::keyClicks(s.txtkode, QStringLiteral("A1"));
+        QTest::keyClick(s.txtkode, Qt::Key_Return);
+        QCOMPARE(s.lblbarang->text(),
+                 QStringLiteral("Nama A1 (pcs). Harga beli terakhir: 1.000. "
+                                "Harga jual sekarang: belum ada."));
+        QCOMPARE(s.focusWidget(), s.txtharga);
+        QTest::keyClicks(s.txtharga, QStringLiteral("1.x"));
+        QTest::keyClick(s.txtharga, Qt::Key_Return);
+        QCOMPARE(env.dialogs.last().prompt,
+                 QStringLiteral("Harga jual \"1.x\" bukan harga; tidak disimpan."));
+        s.txtharga->selectAll();
+        QTest::keyClicks(s.txtharga, QStringLiteral("1.500"));
+        QTest::keyClick(s.txtharga, Qt::Key_Return);
+        QCOMPARE(s.lblpesan->text(), QStringLiteral("Harga jual A1 disimpan: 1.500."));
+        QCOMPARE(s.focusWidget(), s.txtkode);
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Kode_Barang, Harga_Jual, Oleh FROM "
+                                           "thargajual")),
+                 QStringList { "A1|1500.0|admin" });
+        QCOMPARE(reportLines(env, { "--report", "nilai", "--tanggal", "2027-01-31" }),
+                 QStringList { "A1;Nama A1;pcs;10;1000;10000;15000" });
+        QTest::keyClicks(s.txtkode, QStringLiteral("A1"));
+        QTest::keyClick(s.txtkode, Qt::Key_Return);
+        QCOMPARE(s.txtharga->text(), QStringLiteral("1.500"));
+        env.dialogs.answer(Button::Yes);
+        QTest::keyClick(&s, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(s.lblpesan->text(), QStringLiteral("Harga jual A1 dihapus."));
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT count(*) FROM thargajual")),
+                 QStringList { "0" });
     }
 
     // A refused line leaves nothing: no receipt, no stock, no journal row, no value.

@@ -213,3 +213,73 @@ qint64 ReceiptService::write(const Receipt &receipt, std::optional<qint64> rever
 }
 
 } // namespace gudang
+
+namespace gudang {
+
+struct SellingPrices::Data
+{
+    std::shared_ptr<Store> store;
+    std::unique_ptr<TableAccess> goods, prices;
+    QString user;
+    Role role;
+};
+
+SellingPrices::SellingPrices(const QString &workingAddress, QString user, Role role)
+    : d(std::make_unique<Data>())
+{
+    d->store = openStore(workingAddress);
+    d->goods = d->store->table(tableDef(QStringLiteral("tbarang")));
+    d->prices = d->store->table(tableDef(QStringLiteral("thargajual")));
+    d->user = std::move(user);
+    d->role = role;
+}
+
+SellingPrices::~SellingPrices() = default;
+
+std::optional<double> SellingPrices::of(const QString &code) const
+{
+    namespace h = col::thargajual;
+    const std::optional<StoredRow> row = d->prices->findStored(h::Kode_Barang, code, nullptr);
+    return row ? numberIn(row->cells[h::Harga_Jual]) : std::nullopt;
+}
+
+void SellingPrices::set(const QString &code, std::optional<double> price)
+{
+    namespace h = col::thargajual;
+    requireRight(d->user, d->role, Right::Costs);
+    if (price && (!std::isfinite(*price) || *price < 0 || *price >= 1e15))
+        throw AppError(
+            QStringLiteral("Harga jual %1 bukan harga; tidak disimpan.").arg(said(*price)),
+            AppError::Kind::Refused);
+    auto tx = d->store->begin();
+    if (!d->goods->findStored(col::tbarang::Kode_Barang, code, &*tx))
+        throw AppError(
+            QStringLiteral("Kode barang %1 tidak terdaftar; harga jual tidak disimpan.").arg(code),
+            AppError::Kind::Refused);
+    const std::optional<StoredRow> stored = d->prices->findStored(h::Kode_Barang, code, &*tx);
+    const QString changed
+        = QStringLiteral("Harga jual kode %1 baru saja diubah di komputer lain; tidak disimpan.")
+              .arg(code);
+    if (!price) {
+        if (stored
+            && d->prices->remove(*tx, stored->rowId, cellsOf(*stored))
+                != TableAccess::Outcome::Done)
+            throw AppError(changed, AppError::Kind::Changed);
+        tx->commit();
+        return;
+    }
+    std::vector<Value> row(d->prices->definition().columns.size());
+    row[h::Kode_Barang]
+        = toColumnValue(d->prices->definition().columns[h::Kode_Barang], Value(code));
+    row[h::Harga_Jual] = Value(*price);
+    row[h::Diubah] = Value(QDateTime::currentDateTime());
+    row[h::Oleh] = Value(d->user.left(10));
+    if (stored)
+        d->prices->updateLater(*tx, stored->rowId, cellsOf(*stored),
+                               { h::Harga_Jual, h::Diubah, h::Oleh }, row, changed);
+    else
+        d->prices->append(*tx, { h::Kode_Barang, h::Harga_Jual, h::Diubah, h::Oleh }, row);
+    tx->commit();
+}
+
+} // namespace gudang

@@ -62,3 +62,26 @@ private:
 };
 
 } // namespace gudang
+
+namespace gudang {
+
+// Selling prices (table thargajual), one per goods, kept apart from the goods master: set,
+// changed or taken away by the owner or the warehouse keeper, with who did it and when.
+class SellingPrices
+{
+public:
+    SellingPrices(const QString &workingAddress, QString user, Role role);
+    ~SellingPrices();
+
+    // The code's selling price; none when it has none.
+    std::optional<double> of(const QString &code) const;
+    // Sets the price of a registered code (0 or more, whole rupiah or not), or takes it away
+    // (none). AppError when the code is not registered or the price is no price.
+    void set(const QString &code, std::optional<double> price);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+} // namespace gudang

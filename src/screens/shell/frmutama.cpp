@@ -16,6 +16,7 @@
 #include "screens/goods/frmcari.h"
 #include "screens/goods/frmimpor.h"
 #include "screens/issue/frmkeluar.h"
+#include "screens/stock/frmhargajual.h"
 #include "screens/stock/frmopname.h"
 #include "screens/stock/frmstok.h"
 #include "screens/stock/frmterima.h"
@@ -151,6 +152,8 @@ frmutama::frmutama(App &app)
                      Right::Users);
     terima = entry(alat, "terima", "Penerimaan Barang", QKeySequence(Qt::CTRL | Qt::Key_R),
                    &frmutama::on_terima_triggered, Right::Costs);
+    hargajual = entry(alat, "hargajual", "Harga Jual", QKeySequence(Qt::CTRL | Qt::Key_H),
+                      &frmutama::on_hargajual_triggered, Right::Costs);
     nilai = entry(tr7, "nilai", "Nilai Persediaan", QKeySequence(Qt::CTRL | Qt::Key_N),
                   &frmutama::on_nilai_triggered, Right::Costs);
     hpp = entry(tr7, "hpp", "HPP", QKeySequence(), &frmutama::on_hpp_triggered, Right::Costs);
@@ -211,6 +214,11 @@ void frmutama::on_impor_triggered()
 void frmutama::on_terima_triggered()
 {
     showScreen<frmterima>();
+}
+
+void frmutama::on_hargajual_triggered()
+{
+    showScreen<frmhargajual>();
 }
 
 void frmutama::on_nilai_triggered()

@@ -49,6 +49,7 @@ public:
     QAction *pengguna;
     QAction *mutasipengguna;
     QAction *terima;
+    QAction *hargajual;
     QAction *nilai;
     QAction *hpp;
     QAction *hargabeli;
@@ -69,6 +70,7 @@ public:
     void on_impor_triggered();
     void on_pengguna_triggered();
     void on_terima_triggered();
+    void on_hargajual_triggered();
     void on_nilai_triggered();
     void on_hpp_triggered();
     void on_hargabeli_triggered();
