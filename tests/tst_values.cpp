@@ -176,6 +176,9 @@ private slots:
         QCOMPARE(prices.size(), 3);
         QVERIFY2(prices[1].startsWith(QStringLiteral("A1;")) && prices[1].contains(";1000;1500;"),
                  qPrintable(prices[1]));
+        // The lowest and highest price up to each receipt.
+        QVERIFY2(prices[0].endsWith(QStringLiteral(";1000;1000")), qPrintable(prices[0]));
+        QVERIFY2(prices[2].endsWith(QStringLiteral(";1000;3000")), qPrintable(prices[2]));
 
         // Taken back once, at its price, while the goods are there.
         receipts.reverse(last);

@@ -595,6 +595,35 @@ QString defaultPurchasePriceDefinition()
 {
     return QStringLiteral(
         "# Riwayat harga beli satu barang: setiap penerimaan dengan pemasok, faktur, jumlah,\n"
+        "# harga satuan, harga pokok rata-rata sebelum dan sesudahnya, siapa yang mencatatnya,\n"
+        "# dan harga terendah dan tertinggi sampai penerimaan itu. :kode diisi program.\n"
+        "judul = RIWAYAT HARGA BELI {kode}\n"
+        "data  = SELECT r.Kode_Barang, t.Tanggal, t.No_Terima, t.Supplier, t.No_Faktur, "
+        "r.Jumlah, r.Harga, v.Rata_Awal, v.Rata_Akhir, t.Oleh, min(r.Harga) OVER (ORDER BY "
+        "t.Tanggal, t.No_Terima) AS Terendah, max(r.Harga) OVER (ORDER BY t.Tanggal, t.No_Terima) "
+        "AS Tertinggi FROM tterimabrg r JOIN tterima t ON t.No_Terima = r.No_Terima LEFT JOIN "
+        "tnilaimutasi v ON v.No_Mutasi = r.No_Mutasi WHERE r.Kode_Barang = :kode\n"
+        "urut  = Tanggal, No_Terima\n"
+        "kolom = Kode_Barang | Kode | 14 | kiri | teks\n"
+        "kolom = Tanggal | Tanggal | 18 | kiri | tanggal\n"
+        "kolom = Supplier | Pemasok | 20 | kiri | teks\n"
+        "kolom = No_Faktur | Faktur | 18 | kiri | teks\n"
+        "kolom = Jumlah | Jumlah | 14 | kanan | ribuan\n"
+        "kolom = Harga | Harga satuan | 18 | kanan | ribuan\n"
+        "kolom = Rata_Awal | Rata-rata sebelum | 18 | kanan | ribuan\n"
+        "kolom = Rata_Akhir | Rata-rata sesudah | 18 | kanan | ribuan\n"
+        "kolom = Oleh | Oleh | 12 | kiri | teks\n"
+        "kolom = Terendah | Terendah | 15 | kanan | ribuan\n"
+        "kolom = Tertinggi | Tertinggi | 15 | kanan | ribuan\n");
+}
+
+namespace {
+
+// The first default, without the lowest and highest prices.
+QStringList purchasePriceDefinitionsBefore()
+{
+    return { QStringLiteral(
+        "# Riwayat harga beli satu barang: setiap penerimaan dengan pemasok, faktur, jumlah,\n"
         "# harga satuan, harga pokok rata-rata sebelum dan sesudahnya, dan siapa yang\n"
         "# mencatatnya. :kode diisi program.\n"
         "judul = RIWAYAT HARGA BELI {kode}\n"
@@ -611,8 +640,10 @@ QString defaultPurchasePriceDefinition()
         "kolom = Harga | Harga satuan | 20 | kanan | ribuan\n"
         "kolom = Rata_Awal | Rata-rata sebelum | 22 | kanan | ribuan\n"
         "kolom = Rata_Akhir | Rata-rata sesudah | 22 | kanan | ribuan\n"
-        "kolom = Oleh | Oleh | 14 | kiri | teks\n");
+        "kolom = Oleh | Oleh | 14 | kiri | teks\n") };
 }
+
+} // namespace
 
 ReportParameters stockValueParameters(const QDate &day)
 {
@@ -637,7 +668,8 @@ const std::vector<ReportKind> &reportKinds()
         { "lembar-opname", "lembar-opname.rpt", defaultCountSheetDefinition, N::Count },
         { "nilai", "nilai.rpt", defaultStockValueDefinition, N::Date },
         { "hpp", "hpp.rpt", defaultCostOfGoodsDefinition, N::Period },
-        { "harga-beli", "harga-beli.rpt", defaultPurchasePriceDefinition, N::Code },
+        { "harga-beli", "harga-beli.rpt", defaultPurchasePriceDefinition, N::Code, nullptr,
+          purchasePriceDefinitionsBefore },
     };
     return kinds;
 }
