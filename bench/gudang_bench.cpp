@@ -1679,7 +1679,8 @@ void Bench::server()
 
     // Posting on the screen with its grids to the paint that follows, the server against the
     // files, at 1M rows, in three turns of 101 each (a turn per store, so that neither screen's
-    // work after its posting falls into the other's timing).
+    // work after its posting falls into the other's timing, each turn after the other's writes
+    // have reached the disk).
     if (folders.count(1000000)) {
         Session server(big1m), files(at(1000000));
         openBeside(server);
@@ -1688,8 +1689,11 @@ void Bench::server()
         files.issue()->adodc1->recordCount();
         std::vector<double> onServerT, onFiles;
         for (int turn = 0; turn < 3; ++turn) {
+            // Each turn starts with what the other one wrote on its way to the disk.
+            ::sync();
             for (int i = turn * 101; i < (turn + 1) * 101; ++i)
                 onServerT.push_back(postToPaint(server, server.issue()->DataGrid1, goodsCode(i)));
+            ::sync();
             for (int i = turn * 101; i < (turn + 1) * 101; ++i)
                 onFiles.push_back(postToPaint(files, files.issue()->DataGrid1, goodsCode(i)));
         }
@@ -1931,13 +1935,15 @@ const char *const kMethods = R"(
   `pgbench -i -s 10`, a checkpoint before timing. The goods-out screen's first paint (a new
   program each round, no connection kept from the last) against the same on the files; the
   connections each step of a session makes; postings on the screen to their paint against the
-  same on the files, in three turns of 101 each; the scan and the stock card as above; the 1M-row table read
-  whole against `psql -c "\copy tbrgkeluar to /dev/null"` over the same connection kind, best
-  of 3; 303 postings on the screen (its table read whole first) against `pgbench -b
-  simple-update -c 1` (latencies from its per-transaction log), in three turns of 101 each;
-  eight processes making 200 postings each at once through the posting service against
-  `pgbench -b simple-update -c 8 -j 8 -T 10` (time per posting of all eight against 1/tps). The goods-out rows are counted after each posting run; a run that lost or
-  refused postings reports nothing.
+  same on the files, in three turns of 101 each; the scan and the stock card as above; the
+  1M-row table read whole against `psql -c "\copy tbrgkeluar to /dev/null"` over the same
+  connection kind, best of 3; 303 postings on the screen (its table read whole first) against
+  `pgbench -b simple-update -c 1` (latencies from its per-transaction log), in three turns of
+  101 each; eight processes making 200 postings each at once through the posting service
+  against `pgbench -b simple-update -c 8 -j 8 -T 10` (time per posting of all eight against
+  1/tps). Turns against each other start with the disk synced, so that one's writes are not
+  still going to the disk in the other's turn. The goods-out rows are counted after each
+  posting run; a run that lost or refused postings reports nothing.
 )";
 
 void writeDocument(const QString &path, double minutes)
