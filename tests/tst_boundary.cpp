@@ -437,7 +437,7 @@ private slots:
                      qPrintable(said));
         }
         for (const char *sql :
-             { "SELECT gudang_nilai(1)", "UPDATE tnilai SET nilai = 0",
+             { "SELECT gudang_nilai(1, NULL, NULL, NULL)", "UPDATE tnilai SET nilai = 0",
                "INSERT INTO thargajual (kode_barang, harga_jual) VALUES ('A1', 1)" }) {
             const QString said = as.run(QString::fromLatin1(sql));
             QVERIFY2(said.contains(QStringLiteral("permission denied")), qPrintable(said));

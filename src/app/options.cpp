@@ -22,6 +22,7 @@ const std::vector<CommandReport> &commandReports()
             { "nilai", "nilai persediaan, bersama --tanggal" },
             { "hpp", "harga pokok barang keluar, bersama --from dan --to" },
             { "harga-beli", "riwayat harga beli, bersama --kode" },
+            { "kedaluwarsa", "lot yang akan kedaluwarsa; --hari N: dalam N hari" },
         };
         std::vector<CommandReport> out;
         for (const ReportKind &k : reportKinds()) {
@@ -61,36 +62,18 @@ void Options::addTo(QCommandLineParser &parser) const
         QStringLiteral("Gudang: program stok barang untuk toko kecil."));
     parser.addHelpOption();
     parser.addVersionOption();
-    for (const QCommandLineOption *o : { &dataDir,
-                                         &demo,
-                                         &restore,
-                                         &importGoods,
-                                         &importStock,
-                                         &importReceipts,
-                                         &importGoodsOut,
-                                         &sheet,
-                                         &report,
-                                         &pdf,
-                                         &csv,
-                                         &xlsx,
-                                         &code,
-                                         &id,
-                                         &layout,
-                                         &from,
-                                         &to,
-                                         &date,
-                                         &server,
-                                         &rememberServer,
-                                         &forgetServer,
-                                         &initServer,
-                                         &copyToServer })
+    for (const QCommandLineOption *o :
+         { &dataDir,        &demo,   &restore,        &importGoods,  &importStock, &importReceipts,
+           &importGoodsOut, &sheet,  &report,         &pdf,          &csv,         &xlsx,
+           &code,           &id,     &layout,         &from,         &to,          &date,
+           &days,           &server, &rememberServer, &forgetServer, &initServer,  &copyToServer })
         parser.addOption(*o);
 }
 
 std::vector<const QCommandLineOption *> Options::withValues() const
 {
-    return { &dataDir, &report, &pdf,  &restore, &server, &copyToServer, &from,
-             &to,      &date,   &code, &id,      &layout, &csv,          &xlsx };
+    return { &dataDir, &report, &pdf, &restore, &server, &copyToServer, &from, &to,
+             &date,    &code,   &id,  &layout,  &csv,    &xlsx,         &days };
 }
 
 bool headless(const QStringList &arguments)

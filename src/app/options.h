@@ -116,6 +116,11 @@ struct Options
                        "hari ini)."),
         QStringLiteral("YYYY-MM-DD")
     };
+    QCommandLineOption days { QStringLiteral("hari"),
+                              QStringLiteral(
+                                  "Bersama --report kedaluwarsa: lot yang kedaluwarsa dalam N hari "
+                                  "(bawaan: peringatan setiap barang, 30 hari bila tidak diatur)."),
+                              QStringLiteral("N") };
     QCommandLineOption server {
         QStringLiteral("server"),
         QStringLiteral("Pakai database di server PostgreSQL ini (string koneksi libpq atau "

@@ -161,6 +161,21 @@ int writeReportCommand(const QCommandLineParser &parser, const Options &options,
         return writeReport(locations, reportPath(locations, *kind), file, stockValueParameters(day),
                            format);
     }
+    if (kind->needs == ReportKind::Needs::Days) {
+        std::optional<int> days;
+        if (parser.isSet(options.days)) {
+            bool ok = false;
+            const int n = parser.value(options.days).toInt(&ok);
+            if (!ok || n < 0) {
+                std::fprintf(stderr, "--hari perlu jumlah hari 0 atau lebih: \"%s\".\n",
+                             qPrintable(parser.value(options.days)));
+                return 2;
+            }
+            days = n;
+        }
+        return writeReport(locations, reportPath(locations, *kind), file,
+                           expiryParameters(QDate::currentDate(), days), format);
+    }
     if (kind->needs == ReportKind::Needs::Code) {
         if (!parser.isSet(options.code)) {
             std::fprintf(stderr, "--report %s perlu --kode KODE.\n", kind->name);

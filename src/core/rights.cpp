@@ -70,10 +70,11 @@ const std::vector<RightData> &rightData()
 {
     static const std::vector<RightData> table = {
         { Right::Goods, words("tbarang"), {}, words("tbarang"), {} },
-        // Every movement is valued as it is written (gudang_nilai); an imported file's goods
-        // out are found by their tokens.
-        { Right::Stock, words("tbarang tstok tmutasi topname topnamebrg tposting"),
-          words("tmutasi"), words("tstok topname topnamebrg"), words("gudang_nilai") },
+        // Every movement is valued and goes to its lots as it is written (gudang_nilai: the lots
+        // are written by it only); an imported file's goods out are found by their tokens.
+        { Right::Stock,
+          words("tbarang tstok tmutasi topname topnamebrg tposting tlot tlotmutasi tkedaluwarsa"),
+          words("tmutasi"), words("tstok topname topnamebrg tkedaluwarsa"), words("gudang_nilai") },
         { Right::Posting,
           words("tbarang tstok tbrgkeluar"),
           {},
@@ -83,7 +84,11 @@ const std::vector<RightData> &rightData()
           words("tbrgkeluar"), words("gudang_nilai") },
         // The period report names who posted, from the journal.
         { Right::GoodsOutReports, words("tbarang tbrgkeluar tmutasi"), {}, {}, {} },
-        { Right::StockReports, words("tbarang tstok tmutasi topname topnamebrg"), {}, {}, {} },
+        { Right::StockReports,
+          words("tbarang tstok tmutasi topname topnamebrg tlot tlotmutasi tkedaluwarsa"),
+          {},
+          {},
+          {} },
         { Right::Find, words("tbarang tstok"), {}, {}, {} },
         { Right::OwnPassword, {}, {}, {}, words("gudang_pengguna_sandi") },
         { Right::Users,

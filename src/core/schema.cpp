@@ -148,6 +148,34 @@ const std::vector<TableDef> &allTables()
             { QStringLiteral("Diubah"), K::Date },
             { QStringLiteral("Oleh"), K::Text, 10 } },
           9 },
+        // The stock of goods received with an expiry date or a lot number, lot by lot: once a
+        // code has a lot, its lots add up to its stock (a lot without a date holds the rest).
+        // Diterima is the day of the lot's first receipt, No_Mutasi the journal row that made it,
+        // Hari_Ke the expiry's day number (its Julian day: days apart are a subtraction on
+        // either store).
+        { QStringLiteral("tlot"),
+          { { QStringLiteral("No_Lot"), K::AutoNumber },
+            { QStringLiteral("Kode_Barang"), K::Text, 10 },
+            { QStringLiteral("Lot"), K::Text, 20 },
+            { QStringLiteral("Kedaluwarsa"), K::Date },
+            { QStringLiteral("Jumlah"), K::Number },
+            { QStringLiteral("Diterima"), K::Date },
+            { QStringLiteral("No_Mutasi"), K::Number },
+            { QStringLiteral("Hari_Ke"), K::Number } },
+          10 },
+        // Which lots each journal row took from or added to, and how much.
+        { QStringLiteral("tlotmutasi"),
+          { { QStringLiteral("No_Mutasi"), K::Number },
+            { QStringLiteral("No_Lot"), K::Number },
+            { QStringLiteral("Jumlah"), K::Number } },
+          10 },
+        // How many days before its expiry a goods is listed as expiring soon (30 without one).
+        { QStringLiteral("tkedaluwarsa"),
+          { { QStringLiteral("Kode_Barang"), K::Text, 10, true },
+            { QStringLiteral("Hari"), K::Number },
+            { QStringLiteral("Diubah"), K::Date },
+            { QStringLiteral("Oleh"), K::Text, 10 } },
+          10 },
     };
     return tables;
 }
@@ -252,6 +280,25 @@ const std::vector<IndexDef> &indexDefs()
           QStringLiteral("tterimabrg"),
           { QStringLiteral("Kode_Barang") },
           9 },
+        // A code's lots in the order goods out take them: earliest expiry first.
+        { QStringLiteral("tlot_kode"),
+          QStringLiteral("tlot"),
+          { QStringLiteral("Kode_Barang"), QStringLiteral("Kedaluwarsa"),
+            QStringLiteral("No_Lot") },
+          10 },
+        // The lots near their expiry, across all codes.
+        { QStringLiteral("tlot_kedaluwarsa"),
+          QStringLiteral("tlot"),
+          { QStringLiteral("Kedaluwarsa") },
+          10 },
+        { QStringLiteral("tlotmutasi_mutasi"),
+          QStringLiteral("tlotmutasi"),
+          { QStringLiteral("No_Mutasi") },
+          10 },
+        { QStringLiteral("tlotmutasi_lot"),
+          QStringLiteral("tlotmutasi"),
+          { QStringLiteral("No_Lot") },
+          10 },
         // The lines of one count.
         { QStringLiteral("topnamebrg_opname"),
           QStringLiteral("topnamebrg"),

@@ -85,6 +85,15 @@ enum : int { No_Baris, No_Terima, Kode_Barang, Jumlah, Harga, No_Mutasi };
 namespace thargajual {
 enum : int { Kode_Barang, Harga_Jual, Diubah, Oleh };
 }
+namespace tlot {
+enum : int { No_Lot, Kode_Barang, Lot, Kedaluwarsa, Jumlah, Diterima, No_Mutasi, Hari_Ke };
+}
+namespace tlotmutasi {
+enum : int { No_Mutasi, No_Lot, Jumlah };
+}
+namespace tkedaluwarsa {
+enum : int { Kode_Barang, Hari, Diubah, Oleh };
+}
 namespace tbarang {
 enum : int { Kode_Barang, Nama_Barang, Merk, Supplier, Satuan };
 }
@@ -129,7 +138,7 @@ QString createIndexSql(const IndexDef &index);
 enum class DbRole {
     Credentials, // tpass, tpengguna, tlogmasuk
     Working, // tbarang, tstok, tbrgkeluar, tmutasi, topname, topnamebrg, tposting, and the
-             // values and receipts
+             // values, receipts and lots
 };
 // The indexes of the tables that live in a database file of the given role.
 std::vector<const IndexDef *> indexesOf(DbRole role);
@@ -140,8 +149,10 @@ std::vector<const IndexDef *> indexesOf(DbRole role);
 // the log of logins and user changes (tlogmasuk), 6 stock counts (topname, topnamebrg), 7 the
 // postings' tokens (tposting) and, on a server, the rights of each store apart, 8 the
 // journal's index by code and kind, 9 what the stock is worth (tnilai, tnilaimutasi, tsaldo),
-// receipts from suppliers (tterima, tterimabrg) and selling prices (thargajual).
-inline constexpr int kSchemaVersion = 9;
+// receipts from suppliers (tterima, tterimabrg) and selling prices (thargajual), 10 lots with
+// their expiry dates (tlot, tlotmutasi) and the days before expiry each goods is warned of
+// (tkedaluwarsa).
+inline constexpr int kSchemaVersion = 10;
 
 // The definition of a table of ours; throws AppError for an unknown name.
 const TableDef &tableDef(const QString &table);

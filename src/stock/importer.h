@@ -31,6 +31,8 @@ struct ImportRow
     double quantity = 0; // received, or out
     std::optional<double> price; // a receipt's unit price, or an opening stock's
     QString supplier, invoice; // a receipt's
+    QDate expiry; // a receipt's lot: its expiry date and number
+    QString lot;
     QString token; // goods out: the posting's token, the same for the same file's line
 };
 

@@ -58,7 +58,7 @@ void Journal::append(Transaction &tx, const Movement &m)
     std::vector<int> columns;
     const std::vector<Value> values = rowOf(m, &columns);
     m_table->append(tx, columns, values);
-    m_store.valueLastMovement(tx, m.price);
+    m_store.valueLastMovement(tx, m.price, m.lot);
 }
 
 qint64 Journal::appendNumbered(Transaction &tx, const Movement &m)
@@ -66,7 +66,7 @@ qint64 Journal::appendNumbered(Transaction &tx, const Movement &m)
     std::vector<int> columns;
     std::vector<Value> values = rowOf(m, &columns);
     m_table->insert(tx, columns, values);
-    m_store.valueLastMovement(tx, m.price);
+    m_store.valueLastMovement(tx, m.price, m.lot);
     return qint64(values[col::tmutasi::No_Mutasi].toNumber());
 }
 

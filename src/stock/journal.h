@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lots.h"
 #include "core/value.h"
 #include "model/recordsource.h"
 
@@ -28,6 +29,7 @@ inline const QString kStockDeleted = QStringLiteral("stok dihapus");
 inline const QString kCount = QStringLiteral("opname");
 inline const QString kImport = QStringLiteral("stok awal impor");
 inline const QString kReceipt = QStringLiteral("terima");
+inline const QString kWriteOff = QStringLiteral("buang");
 } // namespace movement
 
 // One row of the journal.
@@ -44,6 +46,8 @@ struct Movement
     // A receipt's unit price (or an import's opening stock at a price); none: the value is
     // the stock's average cost.
     std::optional<double> price = {};
+    // The lot it goes to or comes from, where it names one (core/lots.h).
+    LotTarget lot = {};
 };
 
 // Writes journal rows in the transaction of the change they record, naming the user; each

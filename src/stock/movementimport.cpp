@@ -28,6 +28,12 @@ const std::vector<const char *> kPriceWords { "harga",     "hargabeli", "hargasa
                                               "unitprice", "cost",      "unitcost" };
 const std::vector<const char *> kDayWords { "tanggal", "date", "tgl" };
 const std::vector<const char *> kSupplierWords { "supplier", "pemasok", "vendor" };
+const std::vector<const char *> kExpiryWords { "kedaluwarsa", "kadaluwarsa", "kadaluarsa",
+                                               "expiry",      "expirydate",  "exp",
+                                               "ed",          "bestbefore",  "tglkedaluwarsa" };
+const std::vector<const char *> kLotWords {
+    "lot", "nolot", "lotno", "batch", "batchno", "nobatch"
+};
 const std::vector<const char *> kInvoiceWords { "nofaktur", "faktur",    "nomorfaktur",
                                                 "invoice",  "invoiceno", "noinvoice" };
 
@@ -83,6 +89,8 @@ ImportPlan planMovements(const QString &workingAddress, ImportKind kind, const S
         fields.push_back({ "Harga", &kPriceWords, true });
         fields.push_back({ "Supplier", &kSupplierWords, false });
         fields.push_back({ "No_Faktur", &kInvoiceWords, false });
+        fields.push_back({ "Kedaluwarsa", &kExpiryWords, false });
+        fields.push_back({ "Lot", &kLotWords, false });
     }
     for (int h = 0; h < sheet.headers.size(); ++h) {
         const QString f = folded(sheet.headers[h]);
@@ -115,7 +123,7 @@ ImportPlan planMovements(const QString &workingAddress, ImportKind kind, const S
         const int at = fields[size_t(field)].at;
         return at >= 0 && at < int(cells.size()) ? cells[size_t(at)] : SheetCell {};
     };
-    enum { Code, Day, Quantity, Price, Supplier, Invoice };
+    enum { Code, Day, Quantity, Price, Supplier, Invoice, Expiry, Lot };
 
     // The goods and stock as stored now.
     auto store = openStore(workingAddress);
@@ -137,6 +145,7 @@ ImportPlan planMovements(const QString &workingAddress, ImportKind kind, const S
         = tableDef(QStringLiteral("tterima")).columns[col::tterima::Supplier];
     const ColumnDef &invoiceColumn
         = tableDef(QStringLiteral("tterima")).columns[col::tterima::No_Faktur];
+    const ColumnDef &lotColumn = tableDef(QStringLiteral("tlot")).columns[col::tlot::Lot];
     // A receipt: its supplier and invoice, to the day and line of its first row.
     std::map<std::pair<QString, QString>, std::pair<QDate, int>> invoices;
     plan.rows.reserve(sheet.rows.size());
@@ -202,6 +211,17 @@ ImportPlan planMovements(const QString &workingAddress, ImportKind kind, const S
             if (row.invoice.size() > invoiceColumn.maxLength)
                 refused
                     << QStringLiteral("No_Faktur lebih dari %1 huruf").arg(invoiceColumn.maxLength);
+            row.lot = fieldText(cells, fields[Lot].at).trimmed();
+            if (row.lot.size() > lotColumn.maxLength)
+                refused << QStringLiteral("Lot lebih dari %1 huruf").arg(lotColumn.maxLength);
+            const SheetCell expiryCell = cellAt(cells, Expiry);
+            if (expiryCell.kind != SheetCell::Empty) {
+                if (const std::optional<QDate> expiry = dayOf(expiryCell))
+                    row.expiry = *expiry;
+                else
+                    refused << QStringLiteral("tanggal kedaluwarsa tidak ada (1900-9999): \"%1\"")
+                                   .arg(expiryCell.text.left(20));
+            }
             if (refused.isEmpty()) {
                 // Rows without an invoice number: one receipt per supplier and day.
                 const std::pair<QString, QString> invoice { row.supplier,
@@ -221,6 +241,11 @@ ImportPlan planMovements(const QString &workingAddress, ImportKind kind, const S
                                                       formatNumber(*row.price))
                      << (row.invoice.isEmpty() ? QStringLiteral("tanpa faktur")
                                                : QStringLiteral("faktur %1").arg(row.invoice));
+            if (refused.isEmpty() && row.expiry.isValid())
+                said << QStringLiteral("kedaluwarsa %1")
+                            .arg(row.expiry.toString(QStringLiteral("dd/MM/yyyy")));
+            if (refused.isEmpty() && !row.lot.isEmpty())
+                said << QStringLiteral("lot %1").arg(row.lot);
         } else {
             row.token = QStringLiteral("impor-%1-%2").arg(key).arg(row.line);
             if (refused.isEmpty()) {
@@ -285,7 +310,8 @@ ImportResult applyMovements(const QString &workingAddress, const ImportPlan &pla
             auto [it, added] = index.try_emplace(invoice, made.size());
             if (added)
                 made.push_back({ row.day, row.supplier, row.invoice, {} });
-            made[it->second].lines.push_back({ row.code, row.quantity, row.price.value_or(0) });
+            made[it->second].lines.push_back(
+                { row.code, row.quantity, row.price.value_or(0), row.expiry, row.lot });
         }
         ReceiptService service(workingAddress, user, role);
         for (const Receipt &r : made) {

@@ -119,11 +119,28 @@ qint64 ReceiptService::reverse(qint64 number)
     for (const StoredRow &line : allRowsOf(*d->lines)) {
         if (numberIn(line.cells[r::No_Terima]) != double(number))
             continue;
-        back.lines.push_back({ cellText(line.cells[r::Kode_Barang]),
-                               -numberIn(line.cells[r::Jumlah]).value_or(0),
-                               numberIn(line.cells[r::Harga]).value_or(0) });
+        ReceiptLine taken { cellText(line.cells[r::Kode_Barang]),
+                            -numberIn(line.cells[r::Jumlah]).value_or(0),
+                            numberIn(line.cells[r::Harga]).value_or(0) };
+        // Out of the lot the line went to.
+        auto lots = openReportQuery(
+            d->address,
+            QStringLiteral("SELECT No_Lot FROM tlotmutasi WHERE "
+                           "No_Mutasi = :no ORDER BY No_Lot"),
+            { { QStringLiteral("no"), cellText(line.cells[r::No_Mutasi]) } }, 30, {});
+        if (lots->next())
+            taken.lotNumber = int64_t(lots->number(0));
+        back.lines.push_back(taken);
     }
     return write(back, number);
+}
+
+double ReceiptService::lotQuantity(int64_t number) const
+{
+    auto q
+        = openReportQuery(d->address, QStringLiteral("SELECT Jumlah FROM tlot WHERE No_Lot = :no"),
+                          { { QStringLiteral("no"), QString::number(number) } }, 30, {});
+    return q->next() ? q->number(0) : 0;
 }
 
 qint64 ReceiptService::write(const Receipt &receipt, std::optional<qint64> reverses)
@@ -144,6 +161,16 @@ qint64 ReceiptService::write(const Receipt &receipt, std::optional<qint64> rever
             throw AppError(QStringLiteral("%1: jumlah %2 bukan jumlah yang diterima; tidak ada "
                                           "yang disimpan.")
                                .arg(where, said(l.quantity)),
+                           AppError::Kind::Refused);
+        if (l.lot.trimmed().size() > 20)
+            throw AppError(QStringLiteral("%1: nomor lot \"%2\" lebih dari 20 huruf; tidak ada "
+                                          "yang disimpan.")
+                               .arg(where, l.lot),
+                           AppError::Kind::Refused);
+        if (l.expiry.isValid() && (l.expiry < QDate(1601, 1, 1) || l.expiry > QDate(9999, 12, 31)))
+            throw AppError(QStringLiteral("%1: tanggal kedaluwarsa di luar jangkauan (1601 sampai "
+                                          "9999); tidak ada yang disimpan.")
+                               .arg(where),
                            AppError::Kind::Refused);
         if (!std::isfinite(l.price) || l.price < 0 || std::fabs(l.price) >= 1e15)
             throw AppError(QStringLiteral("%1: harga %2 bukan harga beli; tidak ada yang "
@@ -198,6 +225,13 @@ qint64 ReceiptService::write(const Receipt &receipt, std::optional<qint64> rever
         Movement m { movement::kReceipt, Value(l.code), l.quantity, Value(after), Value(), remark,
                      receipt.date };
         m.price = l.price;
+        m.lot = { l.lotNumber, l.lot.trimmed(), l.expiry };
+        if (l.lotNumber > 0 && -l.quantity > lotQuantity(l.lotNumber))
+            throw AppError(QStringLiteral("Lot kode %1 tinggal %2; penerimaan no. %3 tidak dapat "
+                                          "dibatalkan.")
+                               .arg(l.code, said(lotQuantity(l.lotNumber)))
+                               .arg(reverses.value_or(0)),
+                           AppError::Kind::Refused);
         const qint64 journalNumber = journal.appendNumbered(*tx, m);
         std::vector<Value> line(d->lines->definition().columns.size());
         line[r::No_Terima] = Value(double(number));

@@ -17,6 +17,10 @@ struct ReceiptLine
     QString code;
     double quantity = 0;
     double price = 0;
+    // Goods that expire: the lot's expiry date and number (none: a receipt as any other).
+    QDate expiry = {};
+    QString lot = {};
+    int64_t lotNumber = 0; // a reversing line: the lot its receipt went to
 };
 
 // Goods received from a supplier on one invoice.
@@ -57,6 +61,7 @@ public:
 
 private:
     qint64 write(const Receipt &receipt, std::optional<qint64> reverses);
+    double lotQuantity(int64_t number) const;
     struct Data;
     std::unique_ptr<Data> d;
 };

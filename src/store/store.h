@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lots.h"
 #include "core/schema.h"
 
 #include <QString>
@@ -60,8 +61,11 @@ public:
     // Values the journal row this transaction wrote last (its value, the stock's value and
     // average cost after it, and the code's day balances), by the rule of core/valuation.h;
     // `price` is a receipt's unit price, and counts only for a receipt or an import's opening
-    // stock. A journal row is valued once.
-    virtual void valueLastMovement(Transaction &tx, std::optional<double> price) = 0;
+    // stock. A journal row is valued once. The row's change goes to the lots of its code by
+    // the rule of core/lots.h (`lot` for a movement that names one).
+    virtual void valueLastMovement(Transaction &tx, std::optional<double> price,
+                                   const LotTarget &lot = {})
+        = 0;
 };
 
 // The store at an address (a file path, or "server:" and a connection string; see

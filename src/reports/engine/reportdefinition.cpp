@@ -617,6 +617,40 @@ QString defaultPurchasePriceDefinition()
         "kolom = Tertinggi | Tertinggi | 15 | kanan | ribuan\n");
 }
 
+QString defaultExpiryDefinition()
+{
+    return QStringLiteral(
+        "# Barang yang akan kedaluwarsa: setiap lot yang masih ada stoknya dan kedaluwarsa dalam\n"
+        "# sekian hari (peringatan setiap barang, bawaan 30 hari; atau :hari untuk semua barang),\n"
+        "# urut tanggal kedaluwarsa; yang sudah lewat ditandai. Hari_Ke dan :hariini adalah nomor\n"
+        "# hari (Julian). :hariini, :hari (-1: peringatan setiap barang) dan :tanggal diisi\n"
+        "# program.\n"
+        "judul = BARANG AKAN KEDALUWARSA {tanggal}\n"
+        "data  = SELECT l.Kode_Barang, b.Nama_Barang, b.Satuan, l.Lot, l.Kedaluwarsa, l.Jumlah, "
+        "l.Hari_Ke - (:hariini + 0) AS Sisa_Hari, CASE WHEN l.Hari_Ke < (:hariini + 0) THEN "
+        "'KEDALUWARSA' ELSE '' END AS Status, l.No_Lot FROM tlot l LEFT JOIN tbarang b ON "
+        "b.Kode_Barang = l.Kode_Barang LEFT JOIN tkedaluwarsa k ON k.Kode_Barang = "
+        "l.Kode_Barang WHERE l.Jumlah > 0 AND l.Hari_Ke IS NOT NULL AND l.Hari_Ke - CASE WHEN "
+        "(:hari + 0) >= 0 THEN (:hari + 0) ELSE coalesce(k.Hari, 30) END <= (:hariini + 0)\n"
+        "urut  = Kedaluwarsa, Kode_Barang, No_Lot\n"
+        "kolom = Kode_Barang | Kode | 16 | kiri | teks\n"
+        "kolom = Nama_Barang | Nama Barang | 40 | kiri | teks\n"
+        "kolom = Satuan | Satuan | 12 | kiri | teks\n"
+        "kolom = Lot | Lot | 20 | kiri | teks\n"
+        "kolom = Kedaluwarsa | Kedaluwarsa | 20 | kiri | tanggal\n"
+        "kolom = Jumlah | Jumlah | 16 | kanan | ribuan\n"
+        "kolom = Sisa_Hari | Sisa hari | 14 | kanan | angka\n"
+        "kolom = Status | Status | 26 | kiri | teks\n"
+        "kolom = No_Lot | No. Lot | 14 | kanan | angka\n");
+}
+
+ReportParameters expiryParameters(const QDate &today, std::optional<int> days)
+{
+    return { { QStringLiteral("hariini"), QString::number(today.toJulianDay()) },
+             { QStringLiteral("hari"), QString::number(days ? *days : -1) },
+             { QStringLiteral("tanggal"), today.toString(QStringLiteral("yyyy-MM-dd 00:00:00")) } };
+}
+
 namespace {
 
 // The first default, without the lowest and highest prices.
@@ -670,6 +704,7 @@ const std::vector<ReportKind> &reportKinds()
         { "hpp", "hpp.rpt", defaultCostOfGoodsDefinition, N::Period },
         { "harga-beli", "harga-beli.rpt", defaultPurchasePriceDefinition, N::Code, nullptr,
           purchasePriceDefinitionsBefore },
+        { "kedaluwarsa", "kedaluwarsa.rpt", defaultExpiryDefinition, N::Days },
     };
     return kinds;
 }

@@ -85,13 +85,17 @@ QString defaultStockValueDefinition();
 QString defaultCostOfGoodsDefinition();
 QString defaultPurchasePriceDefinition();
 ReportParameters stockValueParameters(const QDate &day);
+QString defaultExpiryDefinition();
+// The lots that expire within `days` of `today` (none: each goods' own warning days), the
+// expired ones among them.
+ReportParameters expiryParameters(const QDate &today, std::optional<int> days);
 
 // The reports of the program, one entry each: adding a report is its default definition and
 // one entry in this table (reportdefinition.cpp); the command line and the start take it from
 // here.
 struct ReportKind
 {
-    enum class Needs { Nothing, Period, CodeAndPeriod, Count, Date, Code };
+    enum class Needs { Nothing, Period, CodeAndPeriod, Count, Date, Code, Days };
     const char *name; // as --report names it; empty for one reached only through another
     const char *file; // the definition file in the working folder
     QString (*defaultDefinition)();

@@ -588,12 +588,16 @@ std::shared_ptr<PgDatabase> PgDatabase::open(const QString &conninfo)
     return db;
 }
 
-void PgDatabase::valueLastMovement(Transaction &, std::optional<double> price)
+void PgDatabase::valueLastMovement(Transaction &, std::optional<double> price, const LotTarget &lot)
 {
+    using Param = std::optional<QByteArray>;
     // Nobody reads its answer: it goes with the transaction's next statement or its commit.
     execKeptLater(
-        "gudang_nilai", "SELECT gudang_nilai($1)",
-        { price ? std::optional<QByteArray>(QByteArray::number(*price, 'g', 17)) : std::nullopt });
+        "gudang_nilai", "SELECT gudang_nilai($1, $2, $3, $4)",
+        { price ? Param(QByteArray::number(*price, 'g', 17)) : std::nullopt,
+          lot.lot.isEmpty() ? std::nullopt : Param(lot.lot.toUtf8()),
+          lot.expiry.isValid() ? Param(lot.expiry.toString(Qt::ISODate).toUtf8()) : std::nullopt,
+          lot.number > 0 ? Param(QByteArray::number(qlonglong(lot.number))) : std::nullopt });
 }
 
 std::unique_ptr<TableAccess> PgDatabase::table(const TableDef &table)

@@ -76,7 +76,8 @@ public:
     std::unique_ptr<TableAccess> table(const TableDef &table) override;
     std::unique_ptr<Transaction> begin() override;
     Transaction *openTransaction() const override { return m_transaction; }
-    void valueLastMovement(Transaction &tx, std::optional<double> price) override;
+    void valueLastMovement(Transaction &tx, std::optional<double> price,
+                           const LotTarget &lot) override;
 
     pg_conn *handle() const { return m_conn; }
     const QString &conninfo() const { return m_conninfo; }

@@ -180,6 +180,81 @@ const QByteArray kValueBody = R"SQL(
                           ORDER BY s.tanggal DESC LIMIT 1) p ON true;
   END IF;)SQL";
 
+// The lots of the journal row n_no (core/lots.h), in the same functions after its value:
+// n_no_lot a lot the movement names, n_lot and n_ed a receipt's lot number and expiry date
+// (n_terima: the row is a receipt's). Placed as @LOTDECL and @LOTBODY.
+const QByteArray kLotDeclare = R"SQL(
+  n_no_lot bigint;
+  n_lot text;
+  n_ed timestamp;
+  n_terima boolean := false;
+  l_named boolean;
+  l_ada boolean;
+  l_target bigint;
+  l_sisa double precision;
+  l_ambil double precision;
+  l_row record;)SQL";
+
+const QByteArray kLotBody = R"SQL(
+  IF n_ubah <> 0 THEN
+    l_named := n_no_lot IS NOT NULL
+               OR (n_terima AND (coalesce(n_lot, '') <> '' OR n_ed IS NOT NULL));
+    l_ada := EXISTS (SELECT 1 FROM @S.tlot x WHERE x.kode_barang = n_kode);
+    IF l_ada OR l_named THEN
+      -- l_sisa: what goes to l_target (the lot without a date when none is named).
+      l_sisa := n_ubah;
+      IF n_no_lot IS NOT NULL THEN
+        PERFORM 1 FROM @S.tlot x WHERE x.no_lot = n_no_lot AND x.kode_barang = n_kode;
+        IF NOT FOUND THEN
+          RAISE EXCEPTION 'Lot no. % bukan lot kode %; tidak ada yang disimpan.', n_no_lot, n_kode
+            USING ERRCODE = '22023';
+        END IF;
+        l_target := n_no_lot;
+      ELSIF l_named THEN
+        IF NOT l_ada AND n_stok <> 0 THEN
+          -- The stock the code had before its first lot: a lot without a date.
+          INSERT INTO @S.tlot (kode_barang, lot, kedaluwarsa, jumlah, diterima, no_mutasi)
+          VALUES (n_kode, '', NULL, n_stok, n_hari, n_no);
+        END IF;
+        SELECT x.no_lot INTO l_target FROM @S.tlot x
+         WHERE x.kode_barang = n_kode AND x.lot = coalesce(n_lot, '')
+           AND x.kedaluwarsa IS NOT DISTINCT FROM n_ed ORDER BY x.no_lot LIMIT 1;
+        IF l_target IS NULL THEN
+          INSERT INTO @S.tlot (kode_barang, lot, kedaluwarsa, jumlah, diterima, no_mutasi, hari_ke)
+          VALUES (n_kode, coalesce(n_lot, ''), n_ed, 0, n_hari, n_no,
+                  n_ed::date - date '1970-01-01' + 2440588)
+          RETURNING no_lot INTO l_target;
+        END IF;
+      ELSIF n_ubah < 0 THEN
+        -- Earliest expiry first, then the oldest receipt.
+        FOR l_row IN SELECT x.no_lot, x.jumlah FROM @S.tlot x
+                      WHERE x.kode_barang = n_kode AND x.jumlah > 0
+                      ORDER BY x.kedaluwarsa NULLS LAST, x.no_lot LOOP
+          EXIT WHEN l_sisa >= 0;
+          l_ambil := LEAST(l_row.jumlah, 0 - l_sisa);
+          UPDATE @S.tlot SET jumlah = jumlah - l_ambil WHERE no_lot = l_row.no_lot;
+          INSERT INTO @S.tlotmutasi (no_mutasi, no_lot, jumlah)
+          VALUES (n_no, l_row.no_lot, 0 - l_ambil);
+          l_sisa := l_sisa + l_ambil;
+        END LOOP;
+      END IF;
+      IF l_sisa <> 0 THEN
+        IF l_target IS NULL THEN
+          -- A rise, or what the lots in stock did not hold: the lot without a date.
+          SELECT x.no_lot INTO l_target FROM @S.tlot x
+           WHERE x.kode_barang = n_kode AND x.kedaluwarsa IS NULL AND x.lot = ''
+           ORDER BY x.no_lot LIMIT 1;
+          IF l_target IS NULL THEN
+            INSERT INTO @S.tlot (kode_barang, lot, kedaluwarsa, jumlah, diterima, no_mutasi)
+            VALUES (n_kode, '', NULL, 0, n_hari, n_no) RETURNING no_lot INTO l_target;
+          END IF;
+        END IF;
+        UPDATE @S.tlot SET jumlah = jumlah + l_sisa WHERE no_lot = l_target;
+        INSERT INTO @S.tlotmutasi (no_mutasi, no_lot, jumlah) VALUES (n_no, l_target, l_sisa);
+      END IF;
+    END IF;
+  END IF;)SQL";
+
 // The one posting of a server, whatever the role: one quantity (the goods-out row and the
 // stock fall by the same number), a date the goods-out screen accepts, and the workstation's
 // token, by which a posting sent twice is written once ('sudah': the row it wrote then).
@@ -196,6 +271,7 @@ DECLARE
   v_no integer;
   v_id bigint;
 @VALDECL
+@LOTDECL
   -- A person of the store is named as the server knows them; the store's own role (the
   -- first user's way in) by the name the program gives.
   -- (Checked here rather than through the functions that say the same: a posting is the
@@ -280,6 +356,7 @@ BEGIN
   n_ubah := v_akhir - r.jumlah_stok;
   n_stok := v_akhir - n_ubah;
 @VALBODY
+@LOTBODY
   INSERT INTO @S.tposting (token, no_keluar, waktu, pengguna)
   VALUES (p_token, v_no, localtimestamp(0), v_siapa);
   RETURN QUERY SELECT 'ok'::@S.gudang_hasil, r.jumlah_stok, r.stok_minimum, r.id_baris, v_id, v_no;
@@ -290,11 +367,13 @@ END $f$)SQL";
 // counts only for a receipt or an import's opening stock. Called by the store's people who
 // book stock; a row valued already is refused by the store's unique index.
 const QByteArray kValueFunction = R"SQL(
-CREATE FUNCTION @S.gudang_nilai(p_harga double precision) RETURNS void
+CREATE FUNCTION @S.gudang_nilai(p_harga double precision, p_lot text, p_kedaluwarsa timestamp,
+                                p_no_lot bigint) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER @PATH AS $f$
 DECLARE
   m record;
 @VALDECL
+@LOTDECL
 BEGIN
   n_no := pg_catalog.currval(pg_catalog.pg_get_serial_sequence(
             pg_catalog.quote_ident(@SL) || '.tmutasi', 'no_mutasi'));
@@ -308,8 +387,13 @@ BEGIN
   n_hari := coalesce(m.tanggal, pg_catalog.date_trunc('day', localtimestamp(0)));
   n_ubah := m.ubah;
   n_stok := m.stok;
-  n_harga := CASE WHEN m.jenis IN ('terima', 'stok awal impor') THEN p_harga END;
+  n_terima := m.jenis IN ('terima', 'stok awal impor');
+  n_harga := CASE WHEN n_terima THEN p_harga END;
+  n_lot := pg_catalog.left(p_lot, 20);
+  n_ed := pg_catalog.date_trunc('day', p_kedaluwarsa);
+  n_no_lot := p_no_lot;
 @VALBODY
+@LOTBODY
 END $f$)SQL";
 
 // Whether a posting with the token was written: asked after the answer to it was lost. A
@@ -492,7 +576,7 @@ const ServerFunction kFunctions[] = {
     { &kRoleFunction, "gudang_peran()", false },
     { &kJournalTrigger, "gudang_mutasi_pengguna()", false },
     { &kLogFunction, "gudang_catat(text, text, text, text)", false },
-    { &kValueFunction, "gudang_nilai(double precision)", false },
+    { &kValueFunction, "gudang_nilai(double precision, text, timestamp, bigint)", false },
     { &kPostingFunction,
       "gudang_keluar(text, timestamp, double precision, double precision, text, text)", false },
     { &kTokenFunction, "gudang_keluar_token(text)", false },
@@ -505,6 +589,7 @@ const ServerFunction kFunctions[] = {
 
 // Functions of earlier versions that are no more.
 const char *const kOldFunctions[] = {
+    "gudang_nilai(double precision)",
     "gudang_keluar(text, timestamp, double precision, double precision, double precision)",
     "gudang_nilai_baris(integer, text, timestamp, double precision, double precision, double "
     "precision)",
@@ -598,6 +683,8 @@ QString prepareRoles(PgDatabase &db)
     const auto fill = [&](QByteArray sql) {
         sql.replace("@VALDECL", kValueDeclare);
         sql.replace("@VALBODY", kValueBody);
+        sql.replace("@LOTDECL", kLotDeclare);
+        sql.replace("@LOTBODY", kLotBody);
         sql.replace("@PATH", QByteArray(kPath));
         sql.replace("@SL", literal(schema));
         sql.replace("@S", s);
@@ -724,7 +811,9 @@ QString prepareRoles(PgDatabase &db)
     db.exec("GRANT SELECT, INSERT ON " + s + ".tbrgkeluar, " + s + ".tposting TO " + posting);
     db.exec("GRANT INSERT ON " + s + ".tlogmasuk TO " + posting);
     db.exec("GRANT SELECT, INSERT ON " + s + ".tmutasi, " + s + ".tnilaimutasi TO " + posting);
-    db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tnilai, " + s + ".tsaldo TO " + posting);
+    db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tnilai, " + s + ".tsaldo, " + s + ".tlot TO "
+            + posting);
+    db.exec("GRANT SELECT, INSERT ON " + s + ".tlotmutasi TO " + posting);
     // The journal's numbers: the value function reads the one this session took last.
     const PgResult journalNumbers
         = db.exec("SELECT pg_catalog.pg_get_serial_sequence($1, 'no_mutasi')", { s + ".tmutasi" });
@@ -732,7 +821,7 @@ QString prepareRoles(PgDatabase &db)
     db.exec("GRANT SELECT ON " + s + ".tpengguna, " + s + ".gudang_skema TO " + posting);
     db.exec("GRANT EXECUTE ON FUNCTION " + s + ".gudang_anggota(text), " + s
             + ".gudang_pengguna_toko(), " + s + ".gudang_boleh(), " + s
-            + ".gudang_nilai(double precision) TO " + posting);
+            + ".gudang_nilai(double precision, text, timestamp, bigint) TO " + posting);
     const QByteArray persons = ident(roles.persons);
     db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tpengguna TO " + persons);
     db.exec("GRANT SELECT ON " + s + ".tpass TO " + persons);

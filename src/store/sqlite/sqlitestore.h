@@ -70,7 +70,8 @@ public:
     bool tableExists(const char *table);
     bool columnExists(const QString &table, const QString &column);
 
-    void valueLastMovement(Transaction &tx, std::optional<double> price) override;
+    void valueLastMovement(Transaction &tx, std::optional<double> price,
+                           const LotTarget &lot) override;
 
 private:
     class Tx;
@@ -88,6 +89,9 @@ private:
     struct ValueStatements;
     std::unique_ptr<ValueStatements> m_values;
     int m_valuesGeneration = -1;
+    // The journal row `number` of `code`, a change `change` of a stock of `before`, to its lots.
+    void moveLots(int64_t number, const QByteArray &code, const QByteArray &day, double change,
+                  double before, bool receipt, const LotTarget &lot);
 };
 
 // The statements that value a journal row (sqlitevalues.cpp).
@@ -95,6 +99,8 @@ struct SqliteStore::ValueStatements
 {
     explicit ValueStatements(SqliteStore &db);
     Statement journal, position, row, now, day, later;
+    // The lots (core/lots.h).
+    Statement hasLots, lotOfCode, namedLot, undatedLot, makeLot, addToLot, lotRow, inStock;
 };
 
 // The kind of failure of an SQLite result code.

@@ -4,6 +4,7 @@
 #include "sqlitestore.h"
 
 #include <QDate>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace gudang {
@@ -46,9 +47,162 @@ SqliteStore::ValueStatements::ValueStatements(SqliteStore &db)
     , later(db,
             "UPDATE tsaldo SET Jumlah = Jumlah + ?3, Nilai = Nilai + ?4 WHERE Kode_Barang = "
             "?1 AND Tanggal >= ?2")
+    , hasLots(db, "SELECT 1 FROM tlot WHERE Kode_Barang = ?1 LIMIT 1")
+    , lotOfCode(db, "SELECT Jumlah FROM tlot WHERE No_Lot = ?1 AND Kode_Barang = ?2")
+    , namedLot(db,
+               "SELECT No_Lot FROM tlot WHERE Kode_Barang = ?1 AND Lot = ?2 AND Kedaluwarsa IS ?3 "
+               "ORDER BY No_Lot LIMIT 1")
+    , undatedLot(db,
+                 "SELECT No_Lot FROM tlot WHERE Kode_Barang = ?1 AND Kedaluwarsa IS NULL AND "
+                 "Lot = '' ORDER BY No_Lot LIMIT 1")
+    , makeLot(db,
+              "INSERT INTO tlot (Kode_Barang, Lot, Kedaluwarsa, Jumlah, Diterima, No_Mutasi, "
+              "Hari_Ke) VALUES (?1, ?2, ?3, 0, ?4, ?5, ?6)")
+    , addToLot(db, "UPDATE tlot SET Jumlah = Jumlah + ?2 WHERE No_Lot = ?1")
+    , lotRow(db, "INSERT INTO tlotmutasi (No_Mutasi, No_Lot, Jumlah) VALUES (?1, ?2, ?3)")
+    , inStock(db,
+              "SELECT No_Lot, Jumlah FROM tlot WHERE Kode_Barang = ?1 AND Jumlah > 0 ORDER BY "
+              "Kedaluwarsa IS NULL, Kedaluwarsa, No_Lot")
 { }
 
-void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price)
+namespace {
+
+// A statement reset however its use ends.
+struct Used
+{
+    Statement &s;
+    ~Used() { s.reset(); }
+};
+
+void bindText(sqlite3_stmt *st, int index, const QByteArray &text)
+{
+    sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+QByteArray dayText(const QDate &day)
+{
+    return day.isValid() ? day.toString(Qt::ISODate).toUtf8() + " 00:00:00" : QByteArray();
+}
+
+} // namespace
+
+void SqliteStore::moveLots(int64_t number, const QByteArray &code, const QByteArray &day,
+                           double change, double before, bool receipt, const LotTarget &lot)
+{
+    ValueStatements &v = *m_values;
+    const bool named = lot.number > 0 || (receipt && lot.named());
+    if (change == 0)
+        return;
+    bool hadLots = false;
+    {
+        Used used { v.hasLots };
+        bindText(v.hasLots.get(), 1, code);
+        hadLots = v.hasLots.step();
+    }
+    if (!hadLots && !named)
+        return; // goods without lots
+    // `amount` into the lot, and the journal row's share of it kept (unless `kept` is false:
+    // the stock a code had before its first lot).
+    const auto add = [&](int64_t lotNumber, double amount, bool kept = true) {
+        {
+            Used used { v.addToLot };
+            sqlite3_bind_int64(v.addToLot.get(), 1, lotNumber);
+            sqlite3_bind_double(v.addToLot.get(), 2, amount);
+            v.addToLot.step();
+        }
+        if (!kept)
+            return;
+        Used used { v.lotRow };
+        sqlite3_bind_int64(v.lotRow.get(), 1, number);
+        sqlite3_bind_int64(v.lotRow.get(), 2, lotNumber);
+        sqlite3_bind_double(v.lotRow.get(), 3, amount);
+        v.lotRow.step();
+    };
+    // The lot of a number and date, made when the code has none such yet.
+    const auto lotOf = [&](const QByteArray &name, const QDate &expiryDay) -> int64_t {
+        const QByteArray expiry = dayText(expiryDay);
+        {
+            Used used { v.namedLot };
+            bindText(v.namedLot.get(), 1, code);
+            bindText(v.namedLot.get(), 2, name);
+            if (expiry.isEmpty())
+                sqlite3_bind_null(v.namedLot.get(), 3);
+            else
+                bindText(v.namedLot.get(), 3, expiry);
+            if (v.namedLot.step())
+                return sqlite3_column_int64(v.namedLot.get(), 0);
+        }
+        Used used { v.makeLot };
+        bindText(v.makeLot.get(), 1, code);
+        bindText(v.makeLot.get(), 2, name);
+        if (expiry.isEmpty())
+            sqlite3_bind_null(v.makeLot.get(), 3);
+        else
+            bindText(v.makeLot.get(), 3, expiry);
+        bindText(v.makeLot.get(), 4, day);
+        sqlite3_bind_int64(v.makeLot.get(), 5, number);
+        if (expiryDay.isValid())
+            sqlite3_bind_int64(v.makeLot.get(), 6, expiryDay.toJulianDay());
+        else
+            sqlite3_bind_null(v.makeLot.get(), 6);
+        v.makeLot.step();
+        return sqlite3_last_insert_rowid(handle());
+    };
+    const auto undated = [&]() -> int64_t {
+        {
+            Used used { v.undatedLot };
+            bindText(v.undatedLot.get(), 1, code);
+            if (v.undatedLot.step())
+                return sqlite3_column_int64(v.undatedLot.get(), 0);
+        }
+        return lotOf(QByteArray(), QDate());
+    };
+    if (lot.number > 0) {
+        Used used { v.lotOfCode };
+        sqlite3_bind_int64(v.lotOfCode.get(), 1, lot.number);
+        bindText(v.lotOfCode.get(), 2, code);
+        if (!v.lotOfCode.step())
+            throw AppError(QStringLiteral("Lot no. %1 bukan lot kode %2; tidak ada yang disimpan.")
+                               .arg(lot.number)
+                               .arg(QString::fromUtf8(code)),
+                           AppError::Kind::Refused);
+    }
+    if (named) {
+        // The first lot of a code: the stock it had becomes a lot without a date.
+        int64_t target = lot.number;
+        if (!target) {
+            if (!hadLots && before != 0)
+                add(undated(), before, false);
+            target = lotOf(lot.lot.toUtf8(), lot.expiry);
+        }
+        add(target, change);
+        return;
+    }
+    if (change > 0) {
+        add(undated(), change);
+        return;
+    }
+    // Earliest expiry first, then the oldest receipt.
+    double left = -change;
+    std::vector<std::pair<int64_t, double>> taken;
+    {
+        Used used { v.inStock };
+        bindText(v.inStock.get(), 1, code);
+        while (left > 0 && v.inStock.step()) {
+            const double there = sqlite3_column_double(v.inStock.get(), 1);
+            const double take = std::min(there, left);
+            taken.emplace_back(sqlite3_column_int64(v.inStock.get(), 0), take);
+            left -= take;
+        }
+    }
+    for (const auto &[lotNumber, take] : taken)
+        add(lotNumber, -take);
+    if (left > 0)
+        add(undated(), -left);
+}
+
+void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price,
+                                    const LotTarget &lot)
 {
     if (!m_values || m_valuesGeneration != m_generation) {
         m_values.reset();
@@ -79,7 +233,8 @@ void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price)
         date = QDate::currentDate().toString(Qt::ISODate).toUtf8() + " 00:00:00";
     const double change = sqlite3_column_double(j, 3);
     const double before = sqlite3_column_double(j, 4);
-    if (!isPricedKind(sqlite3_column_text(j, 5)))
+    const bool receipt = isPricedKind(sqlite3_column_text(j, 5));
+    if (!receipt)
         price.reset();
 
     sqlite3_bind_text(v.position.get(), 1, code.constData(), int(code.size()), SQLITE_STATIC);
@@ -114,6 +269,7 @@ void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price)
     sqlite3_bind_double(v.later.get(), 3, change);
     sqlite3_bind_double(v.later.get(), 4, m.value);
     v.later.step();
+    moveLots(number, code, date, change, before, receipt, lot);
 }
 
 } // namespace gudang

@@ -1,0 +1,250 @@
+// Goods that expire: lots by expiry date, taken first-expiring-first, the list of what
+// expires soon and the write-off from a lot, on both stores.
+#include "model/recordsource.h"
+#include "stock/lots.h"
+#include "stock/receipts.h"
+#include "stock/stockservice.h"
+#include "support.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace gudang;
+using gudang::test::Env;
+
+namespace {
+
+void seedGoods(Env &env, const QStringList &codes)
+{
+    for (const QString &c : codes)
+        Env::exec(
+            env.locations.workingPath(),
+            QStringLiteral("INSERT INTO tbarang VALUES ('%1', 'Nama %1', 'M', 'S', 'pcs')").arg(c));
+}
+
+// Whether every code's lots add up to its stock, and every journal row's lot rows to its
+// change (but the stock a code had before its first lot); what does not is said.
+bool lotsAddUp(Env &env)
+{
+    const QString path = env.locations.workingPath();
+    QStringList found = LotService(path, QStringLiteral("admin"), Role::Pemilik).mismatches();
+    found << Env::query(path,
+                        QStringLiteral("SELECT 'jurnal ' || m.No_Mutasi FROM tmutasi m JOIN "
+                                       "(SELECT No_Mutasi, sum(Jumlah) AS j FROM tlotmutasi GROUP "
+                                       "BY No_Mutasi) x ON x.No_Mutasi = m.No_Mutasi WHERE x.j <> "
+                                       "m.Perubahan"));
+    if (!found.isEmpty())
+        qWarning("lots that do not add up: %s", qPrintable(found.join(QStringLiteral(", "))));
+    return found.isEmpty();
+}
+
+// The quantities of a code's lots: "lot|expiry|quantity" by lot number.
+QStringList lotsOf(Env &env, const QString &code)
+{
+    return Env::query(env.locations.workingPath(),
+                      QStringLiteral("SELECT Lot, substr(CAST(Kedaluwarsa AS TEXT), 1, 10), Jumlah "
+                                     "FROM tlot WHERE Kode_Barang = '%1' ORDER BY No_Lot")
+                          .arg(code));
+}
+
+QString writeFile(Env &env, const char *name, const char *text)
+{
+    QFile f(env.locations.dataDir() + QLatin1Char('/') + QLatin1String(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
+        qFatal("%s", name);
+    return f.fileName();
+}
+
+PostingResult postOut(const QString &path, const QString &code, double quantity,
+                      std::optional<double> confirmed = std::nullopt)
+{
+    auto stock = openRecordSource(path, QStringLiteral("tstok"));
+    auto out = openRecordSource(path, QStringLiteral("tbrgkeluar"));
+    StockService service(path, QStringLiteral("admin"));
+    return service.post(*out, *stock,
+                        { code, QDateTime(QDate(2027, 1, 20), QTime(10, 0)),
+                          QString::number(quantity), quantity, confirmed });
+}
+
+} // namespace
+
+class TestLots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // As a store brings them: two lots of one goods from a supplier's file, a till's goods out
+    // taking the earlier expiry first, then the list of what expires.
+    void firstExpiringFirstFromFiles()
+    {
+        Env env;
+        const auto run = [&](const QStringList &arguments) {
+            const auto [code, said] = test::runOnStore(GUDANG_BINARY, env, arguments);
+            if (code != 0)
+                qWarning("%s", qPrintable(said));
+            return code;
+        };
+        QCOMPARE(
+            run({ "--import-goods",
+                  writeFile(env, "barang.csv", "Kode,Nama,Satuan\nA1,Gula,kg\nB2,Kopi,pcs\n") }),
+            0);
+        QCOMPARE(run({ "--import-receipts",
+                       writeFile(env, "terima.csv",
+                                 "No_Faktur;Tanggal;Supplier;Kode_Barang;Jumlah;Harga;"
+                                 "Kedaluwarsa;Batch\n"
+                                 "F-1;05/01/2027;PT Maju;A1;10;1000;01/03/2027;M-7\n"
+                                 "F-1;05/01/2027;PT Maju;A1;10;1000;01/01/2027;J-1\n"
+                                 "F-1;05/01/2027;PT Maju;B2;4;500;;\n") }),
+                 0);
+        QCOMPARE(run({ "--import-goods-out",
+                       writeFile(env, "keluar.csv",
+                                 "Tanggal,Kode_Barang,Jumlah\n06/01/2027,A1,12\n"
+                                 "06/01/2027,B2,1\n") }),
+                 0);
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")),
+                 QStringList({ "M-7|2027-03-01|8.0", "J-1|2027-01-01|0.0" }));
+        QCOMPARE(lotsOf(env, QStringLiteral("B2")), QStringList()); // goods without lots
+        QVERIFY(lotsAddUp(env));
+        QVERIFY(test::valuesAddUp(env));
+        // The goods out said which lots it took.
+        QCOMPARE(
+            Env::query(env.locations.workingPath(),
+                       QStringLiteral("SELECT l.Lot, x.Jumlah FROM tlotmutasi x JOIN tlot l ON "
+                                      "l.No_Lot = x.No_Lot JOIN tmutasi m ON m.No_Mutasi = "
+                                      "x.No_Mutasi WHERE m.Jenis = 'barang keluar' ORDER BY "
+                                      "x.No_Lot")),
+            QStringList({ "M-7|-2.0", "J-1|-10.0" }));
+
+        const QString csv = env.locations.dataDir() + QStringLiteral("/ed.csv");
+        QCOMPARE(run({ "--report", "kedaluwarsa", "--hari", "100000", "--csv", csv }), 0);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        lines.removeFirst();
+        lines.removeAll(QString());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("A1;Gula;kg;M-7;01/03/2027;8;")),
+                 qPrintable(lines[0]));
+        // Within the goods' own 30 days (from today), the March lot is not listed yet unless it
+        // is that near.
+        QCOMPARE(run({ "--report", "kedaluwarsa", "--hari", "x", "--csv", csv }), 2);
+    }
+
+    // The rule on every kind of movement: the stock a code had becomes a lot without a date
+    // at its first dated receipt; a booking goes to that lot; goods out take the earliest
+    // expiry first, a lot without a date last; a reversing receipt takes from its own lot; a
+    // write-off from the lot named, with its value and reason.
+    void everyMovementKeepsTheLots()
+    {
+        Env env;
+        seedGoods(env, { "A1" });
+        const QString path = env.locations.workingPath();
+        {
+            auto stock = openRecordSource(path, QStringLiteral("tstok"));
+            StockService service(path, QStringLiteral("admin"));
+            service.book(*stock, QStringLiteral("A1"), 3, 0, QDate(2027, 1, 1));
+        }
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")), QStringList());
+        ReceiptService receipts(path, QStringLiteral("admin"), Role::Pemilik);
+        ReceiptLine late { QStringLiteral("A1"), 5, 1000, QDate(2027, 6, 1), QStringLiteral("L2") };
+        ReceiptLine early { QStringLiteral("A1"), 4, 1000, QDate(2027, 2, 1), QString() };
+        receipts.post({ QDate(2027, 1, 2), QString(), QStringLiteral("F-1"), { late } });
+        const qint64 second
+            = receipts.post({ QDate(2027, 1, 3), QString(), QStringLiteral("F-2"), { early } });
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")),
+                 QStringList({ "|<null>|3.0", "L2|2027-06-01|5.0", "|2027-02-01|4.0" }));
+        {
+            auto stock = openRecordSource(path, QStringLiteral("tstok"));
+            StockService service(path, QStringLiteral("admin"));
+            service.book(*stock, QStringLiteral("A1"), 2, 0, QDate(2027, 1, 4));
+        }
+        QCOMPARE(postOut(path, QStringLiteral("A1"), 6).outcome, PostingResult::Done);
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")),
+                 QStringList({ "|<null>|5.0", "L2|2027-06-01|3.0", "|2027-02-01|0.0" }));
+        // The February lot is empty: its receipt cannot be taken back from another lot.
+        QVERIFY(test::failureOf([&] { receipts.reverse(second); }).contains("tinggal 0"));
+
+        LotService lots(path, QStringLiteral("admin"), Role::Pemilik);
+        const std::vector<LotService::Lot> held = lots.inStock(QStringLiteral("A1"));
+        QCOMPARE(held.size(), size_t(2));
+        QCOMPARE(held[0].lot, QStringLiteral("L2")); // the dated lot before the undated one
+        QVERIFY(test::failureOf([&] {
+                    lots.writeOff(held[0].number, 4, "rusak", QDate(2027, 1, 5));
+                }).contains("tinggal 3"));
+        QVERIFY(test::failureOf([&] {
+                    lots.writeOff(held[0].number, 1, " ", QDate(2027, 1, 5));
+                }).contains("alasan"));
+        lots.writeOff(held[0].number, 1, QStringLiteral("kemasan rusak"), QDate(2027, 1, 5));
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT m.Perubahan, m.Keterangan, v.Nilai FROM tmutasi "
+                                           "m JOIN tnilaimutasi v ON v.No_Mutasi = m.No_Mutasi "
+                                           "WHERE m.Jenis = 'buang'")),
+                 QStringList({ "-1.0|lot L2 ED 01/06/2027: kemasan rusak|-750.0" }));
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Jumlah_Stok FROM tstok WHERE Kode_Barang = "
+                                           "'A1'")),
+                 QStringList { "7.0" });
+        // (valued at the code's moving average: 3 booked without a price, 9 at 1,000.)
+        // Out beyond the dated lots: the rest from the lot without a date, to zero.
+        QCOMPARE(postOut(path, QStringLiteral("A1"), 7, 7).outcome, PostingResult::Done);
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")),
+                 QStringList({ "|<null>|0.0", "L2|2027-06-01|0.0", "|2027-02-01|0.0" }));
+        QVERIFY(lotsAddUp(env));
+        QVERIFY(test::valuesAddUp(env));
+    }
+
+    // What expires soon: each goods' own warning days (30 unless set), the expired marked, and
+    // the notice at login counting the expired and those within a week.
+    void expiringSoon()
+    {
+        Env env;
+        seedGoods(env, { "A1", "B2" });
+        const QString path = env.locations.workingPath();
+        const QDate today = QDate::currentDate();
+        ReceiptService receipts(path, QStringLiteral("admin"), Role::Pemilik);
+        receipts.post({ today.addDays(-40),
+                        QString(),
+                        QStringLiteral("F-1"),
+                        { { QStringLiteral("A1"), 2, 100, today.addDays(-1), QStringLiteral("X") },
+                          { QStringLiteral("A1"), 3, 100, today.addDays(5), QStringLiteral("Y") },
+                          { QStringLiteral("B2"), 4, 100, today.addDays(45), QStringLiteral("Z") },
+                          { QStringLiteral("B2"), 1, 100, today.addDays(200), QString() } } });
+        LotService lots(path, QStringLiteral("admin"), Role::Pemilik);
+        const LotService::Notice n = lots.notice(today);
+        QCOMPARE(n.expired, 1);
+        QCOMPARE(n.withinWeek, 1);
+        const QString csv = env.locations.dataDir() + QStringLiteral("/ed.csv");
+        const auto listed = [&](const QStringList &more) {
+            const auto [code, said] = test::runOnStore(
+                GUDANG_BINARY, env, QStringList { "--report", "kedaluwarsa", "--csv", csv } + more);
+            if (code != 0)
+                return QStringList { said };
+            QFile f(csv);
+            if (!f.open(QIODevice::ReadOnly))
+                return QStringList { "no file" };
+            QStringList out;
+            for (const QString &line :
+                 QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")).mid(1)) {
+                const QStringList cells = line.split(QLatin1Char(';'));
+                if (cells.size() > 7)
+                    out << cells[3] + QLatin1Char('|') + cells[6] + QLatin1Char('|') + cells[7];
+            }
+            return out;
+        };
+        QCOMPARE(listed({}), QStringList({ "X|-1|KEDALUWARSA", "Y|5|" }));
+        lots.setWarningDays(QStringLiteral("B2"), 60);
+        QCOMPARE(listed({}), QStringList({ "X|-1|KEDALUWARSA", "Y|5|", "Z|45|" }));
+        QCOMPARE(listed({ "--hari", "2" }), QStringList({ "X|-1|KEDALUWARSA" }));
+        QVERIFY(test::failureOf([&] {
+                    lots.setWarningDays(QStringLiteral("ZZ"), 5);
+                }).contains("tidak terdaftar"));
+        QVERIFY(test::failureOf([&] {
+                    lots.setWarningDays(QStringLiteral("A1"), -1);
+                }).contains("jangkauan"));
+        QCOMPARE(lots.warningDays(QStringLiteral("B2")), 60);
+        QCOMPARE(lots.warningDays(QStringLiteral("A1")), 30);
+    }
+};
+
+QTEST_MAIN(TestLots)
+#include "tst_lots.moc"
