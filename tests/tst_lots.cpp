@@ -1,12 +1,17 @@
 // Goods that expire: lots by expiry date, taken first-expiring-first, the list of what
 // expires soon and the write-off from a lot, on both stores.
 #include "model/recordsource.h"
+#include "reports/frmkedaluwarsa.h"
 #include "stock/lots.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
 #include "support.h"
+#include "ui/gridview.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 using namespace gudang;
@@ -243,6 +248,66 @@ private slots:
                 }).contains("jangkauan"));
         QCOMPARE(lots.warningDays(QStringLiteral("B2")), 60);
         QCOMPARE(lots.warningDays(QStringLiteral("A1")), 30);
+    }
+
+    // On its screen: the lots that expire soon, the first current; days typed for all goods;
+    // a goods' warning days set from its row; a lot's goods written off with a reason.
+    void expiringOnTheScreen()
+    {
+        Env env;
+        seedGoods(env, { "A1", "B2" });
+        const QString path = env.locations.workingPath();
+        const QDate today = QDate::currentDate();
+        ReceiptService(path, QStringLiteral("admin"), Role::Pemilik)
+            .post({ today,
+                    QString(),
+                    QStringLiteral("F-1"),
+                    { { QStringLiteral("A1"), 3, 100, today.addDays(-2), QStringLiteral("X") },
+                      { QStringLiteral("B2"), 4, 100, today.addDays(40), QStringLiteral("Z") } } });
+        frmkedaluwarsa &s = test::showAlone<frmkedaluwarsa>(env.screens());
+        test::activate(&s);
+        QCOMPARE(s.DataGrid1->model()->rowCount(), 1);
+        QCOMPARE(s.DataGrid1->model()->index(0, 6).data().toString(),
+                 QStringLiteral("KEDALUWARSA"));
+        QCOMPARE(s.lblpesan->text(), QStringLiteral("1 lot, 1 sudah kedaluwarsa."));
+        QCOMPARE(s.txtperingatan->text(), QStringLiteral("30"));
+        // Within 60 days, for every goods.
+        s.txthari->setFocus();
+        QTest::keyClicks(s.txthari, QStringLiteral("60"));
+        QTest::keyClick(s.txthari, Qt::Key_Return);
+        QCOMPARE(s.DataGrid1->model()->rowCount(), 2);
+        QCOMPARE(s.DataGrid1->model()->index(1, 0).data().toString(), QStringLiteral("B2"));
+        // B2 warned of 45 days before: listed with the goods' own days too.
+        QTest::mouseClick(s.DataGrid1->viewport(), Qt::LeftButton, {},
+                          s.DataGrid1->visualRect(s.DataGrid1->model()->index(1, 1)).center());
+        QCOMPARE(s.txtperingatan->text(), QStringLiteral("30"));
+        s.txtperingatan->selectAll();
+        QTest::keyClicks(s.txtperingatan, QStringLiteral("45"));
+        QTest::keyClick(s.txtperingatan, Qt::Key_Return);
+        QCOMPARE(s.lblpesan->text(),
+                 QStringLiteral("Peringatan kedaluwarsa B2: 45 hari sebelumnya."));
+        s.txthari->clear();
+        QTest::mouseClick(s.cmdtampil, Qt::LeftButton);
+        QCOMPARE(s.DataGrid1->model()->rowCount(), 2);
+        // The expired lot written off: how many, why, and a last question.
+        s.DataGrid1->setCurrentIndex(s.DataGrid1->model()->index(0, 0));
+        env.dialogs.answerInput(QStringLiteral("3"));
+        env.dialogs.answerInput(QStringLiteral("kedaluwarsa"));
+        env.dialogs.answer(Button::Yes);
+        QTest::keyClick(&s, Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(s.lblpesan->text(), QStringLiteral("3 A1 lot X dibuang: kedaluwarsa."));
+        env.dialogs.shown();
+        QCOMPARE(s.DataGrid1->model()->rowCount(), 1);
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Jumlah_Stok FROM tstok WHERE Kode_Barang = "
+                                           "'A1'")),
+                 QStringList { "0.0" });
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Jenis, Pengguna FROM tmutasi WHERE "
+                                           "Perubahan < 0")),
+                 QStringList { "buang|admin" });
+        QVERIFY(lotsAddUp(env));
+        QVERIFY(test::valuesAddUp(env));
     }
 };
 

@@ -82,6 +82,37 @@ std::vector<LotService::Lot> LotService::inStock(const QString &code) const
     return out;
 }
 
+std::vector<LotService::Expiring> LotService::expiring(const QDate &today,
+                                                       std::optional<int> days) const
+{
+    requireRight(d->user, d->role, Right::StockReports);
+    auto q = d->query(
+        QStringLiteral("SELECT l.No_Lot, l.Kode_Barang, l.Lot, l.Kedaluwarsa, l.Jumlah, "
+                       "b.Nama_Barang, b.Satuan, l.Hari_Ke - (:hariini + 0) FROM tlot l LEFT JOIN "
+                       "tbarang b ON b.Kode_Barang = l.Kode_Barang LEFT JOIN tkedaluwarsa k ON "
+                       "k.Kode_Barang = l.Kode_Barang WHERE l.Jumlah > 0 AND l.Hari_Ke IS NOT "
+                       "NULL AND l.Hari_Ke - CASE WHEN (:hari + 0) >= 0 THEN (:hari + 0) ELSE "
+                       "coalesce(k.Hari, %1) END <= (:hariini + 0) ORDER BY l.Hari_Ke, "
+                       "l.Kode_Barang, l.No_Lot")
+            .arg(kDefaultDays),
+        { { QStringLiteral("hariini"), QString::number(today.toJulianDay()) },
+          { QStringLiteral("hari"), QString::number(days ? *days : -1) } });
+    std::vector<Expiring> out;
+    while (q->next()) {
+        Expiring e;
+        e.lot.number = qint64(q->number(0));
+        e.lot.code = q->cell(1).text;
+        e.lot.lot = q->cell(2).text;
+        e.lot.expiry = QDate::fromString(q->cell(3).text.left(10), Qt::ISODate);
+        e.lot.quantity = q->number(4);
+        e.name = q->cell(5).text;
+        e.unit = q->cell(6).text;
+        e.daysLeft = int(q->number(7));
+        out.push_back(e);
+    }
+    return out;
+}
+
 int LotService::warningDays(const QString &code) const
 {
     const std::optional<StoredRow> row = d->days->findStored(k::Kode_Barang, code, nullptr);

@@ -30,6 +30,17 @@ public:
     // The lots of a code that hold stock, in the order goods out take them.
     std::vector<Lot> inStock(const QString &code) const;
 
+    // A lot in stock that expires soon, or has expired.
+    struct Expiring
+    {
+        Lot lot;
+        QString name, unit;
+        int daysLeft = 0; // below zero: expired that many days ago
+    };
+    // The lots in stock that expire within `days` of `today` (none: within each goods' own
+    // warning days), the expired ones included; by expiry date, then code and lot.
+    std::vector<Expiring> expiring(const QDate &today, std::optional<int> days) const;
+
     // Days before its expiry a goods is listed as expiring soon.
     static constexpr int kDefaultDays = 30;
     int warningDays(const QString &code) const;

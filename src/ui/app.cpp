@@ -298,6 +298,8 @@ void App::setSession(Session session)
         m_locations = session.locations;
     m_session = std::move(session);
     m_session.locations = m_locations;
+    if (m_session.loggedIn)
+        ++m_logins;
     if (moved) {
         m_stock.reset(); // the services open the store at the session's own address
         m_counts.reset();

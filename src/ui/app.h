@@ -135,6 +135,8 @@ public:
     // every store opened from now on uses. Until a login the program acts as an owner.
     void setSession(Session session);
     const Session &session() const { return m_session; }
+    // How many logins this program has had: a screen that says something once a login.
+    int logins() const { return m_logins; }
     Role role() const { return m_session.role; }
     bool may(Right right) const { return allows(m_session.role, right); }
     // Throws the refusal (AppError) when the role may not.
@@ -162,6 +164,7 @@ private:
     Locations m_locations;
     const Locations m_folder; // as the program was started, before any login
     Dialogs &m_dialogs;
+    int m_logins = 0;
     std::unique_ptr<ScreenManager> m_screens;
     Session m_session;
     std::unique_ptr<StockService> m_stock;

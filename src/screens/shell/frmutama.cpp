@@ -6,6 +6,7 @@
 #include "reports/frmcetklr.h"
 #include "reports/frmcetstk.h"
 #include "reports/frmkartu.h"
+#include "reports/frmkedaluwarsa.h"
 #include "reports/frmlabel.h"
 #include "reports/frmminimum.h"
 #include "reports/frmmutasipengguna.h"
@@ -20,11 +21,13 @@
 #include "screens/stock/frmopname.h"
 #include "screens/stock/frmstok.h"
 #include "screens/stock/frmterima.h"
+#include "stock/lots.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTimer>
 
 namespace gudang {
 
@@ -159,6 +162,8 @@ frmutama::frmutama(App &app)
     hpp = entry(tr7, "hpp", "HPP", QKeySequence(), &frmutama::on_hpp_triggered, Right::Costs);
     hargabeli = entry(tr7, "hargabeli", "Riwayat Harga Beli", QKeySequence(),
                       &frmutama::on_hargabeli_triggered, Right::Costs);
+    kedaluwarsa = entry(alat, "kedaluwarsa", "Akan Kedaluwarsa", QKeySequence(Qt::CTRL | Qt::Key_T),
+                        &frmutama::on_kedaluwarsa_triggered, Right::StockReports);
     applyRights();
     prepareScreens(app);
 
@@ -194,6 +199,39 @@ void frmutama::showEvent(QShowEvent *event)
 {
     applyRights();
     Screen::showEvent(event);
+    if (m_toldLogin != app().logins()) {
+        m_toldLogin = app().logins();
+        // Said once a login, when the window stands: what expired or soon expires, and lots
+        // that do not add up to their stock.
+        QTimer::singleShot(0, this, [this] { app().run([this] { tellLots(); }); });
+    }
+}
+
+void frmutama::tellLots()
+{
+    if (!app().may(Right::Stock) || !isVisible())
+        return;
+    LotService lots(app().locations().workingPath(), app().journalName(), app().role());
+    const QStringList wrong = lots.mismatches();
+    if (!wrong.isEmpty())
+        app().dialogs().message(QStringLiteral("Jumlah lot tidak sama dengan stoknya (%1). "
+                                               "Periksa Kartu Stok barang itu.")
+                                    .arg(wrong.mid(0, 5).join(QStringLiteral("; "))),
+                                Style::Critical);
+    const LotService::Notice n = lots.notice(QDate::currentDate());
+    if (n.expired == 0 && n.withinWeek == 0)
+        return;
+    app().dialogs().message(QStringLiteral("%1 lot barang sudah kedaluwarsa dan %2 lot akan "
+                                           "kedaluwarsa dalam 7 hari. Lihat Alat > Akan "
+                                           "Kedaluwarsa (Ctrl+T).")
+                                .arg(n.expired)
+                                .arg(n.withinWeek),
+                            Style::Information, QStringLiteral("Kedaluwarsa"));
+}
+
+void frmutama::on_kedaluwarsa_triggered()
+{
+    showScreen<frmkedaluwarsa>();
 }
 
 void frmutama::on_opname_triggered()

@@ -53,7 +53,9 @@ public:
     QAction *nilai;
     QAction *hpp;
     QAction *hargabeli;
+    QAction *kedaluwarsa;
 
+    void on_kedaluwarsa_triggered();
     void on_brg_triggered();
     void on_stk_triggered();
     void on_sdgsd_triggered();
@@ -88,8 +90,11 @@ private:
                    void (frmutama::*handler)(), std::optional<Right> right = std::nullopt);
     std::vector<std::pair<QAction *, Right>> m_rights;
     template<class T> void showScreen() { app().screens().showModal(app().screens().get<T>()); }
+    // What expired, or expires within a week, said to the owner or warehouse keeper.
+    void tellLots();
 
     QPixmap m_background;
+    int m_toldLogin = 0; // the login told of lots last
 };
 
 } // namespace gudang
