@@ -8,6 +8,7 @@
 #include "reports/frmcetklr.h"
 #include "reports/frmcetstk.h"
 #include "reports/frmkartu.h"
+#include "reports/frmkedaluwarsa.h"
 #include "reports/frmlabel.h"
 #include "reports/frmminimum.h"
 #include "reports/frmmutasipengguna.h"
@@ -111,19 +112,20 @@ QString withoutAmp(QString s)
 // Every screen, loaded hidden, for checks that walk their controls.
 std::vector<Screen *> everyScreen(ScreenManager &screens)
 {
-    return { &screens.get<frmawal>(),      &screens.get<frmpas>(),
-             &screens.get<frmutama>(),     &screens.get<frmgpas>(),
-             &screens.get<frmbrg>(),       &screens.get<frmeditbrg>(),
-             &screens.get<frmstok>(),      &screens.get<frmestok>(),
-             &screens.get<frmkeluar>(),    &screens.get<frmeklr>(),
-             &screens.get<frmcetklr>(),    &screens.get<frmcetstk>(),
-             &screens.get<frmkartu>(),     &screens.get<frmminimum>(),
-             &screens.get<frmperiode>(),   &screens.get<frmcari>(),
-             &screens.get<frmpengguna>(),  &screens.get<frmmutasipengguna>(),
-             &screens.get<frmopname>(),    &screens.get<frmlabel>(),
-             &screens.get<frmimpor>(),     &screens.get<frmterima>(),
-             &screens.get<frmnilai>(),     &screens.get<frmhpp>(),
-             &screens.get<frmhargabeli>(), &screens.get<frmhargajual>() };
+    return { &screens.get<frmawal>(),       &screens.get<frmpas>(),
+             &screens.get<frmutama>(),      &screens.get<frmgpas>(),
+             &screens.get<frmbrg>(),        &screens.get<frmeditbrg>(),
+             &screens.get<frmstok>(),       &screens.get<frmestok>(),
+             &screens.get<frmkeluar>(),     &screens.get<frmeklr>(),
+             &screens.get<frmcetklr>(),     &screens.get<frmcetstk>(),
+             &screens.get<frmkartu>(),      &screens.get<frmminimum>(),
+             &screens.get<frmperiode>(),    &screens.get<frmcari>(),
+             &screens.get<frmpengguna>(),   &screens.get<frmmutasipengguna>(),
+             &screens.get<frmopname>(),     &screens.get<frmlabel>(),
+             &screens.get<frmimpor>(),      &screens.get<frmterima>(),
+             &screens.get<frmnilai>(),      &screens.get<frmhpp>(),
+             &screens.get<frmhargabeli>(),  &screens.get<frmhargajual>(),
+             &screens.get<frmkedaluwarsa>() };
 }
 
 // Where a screen fits on a display at twice the scale: checked in a second run of this suite.

@@ -10,6 +10,8 @@
 #include "screens/issue/frmkeluar.h"
 #include "screens/shell/frmutama.h"
 #include "screens/stock/frmstok.h"
+#include "stock/lots.h"
+#include "stock/receipts.h"
 #include "store/address.h"
 #include "store/postgres/pgdatabase.h"
 #include "store/setup.h"
@@ -152,6 +154,66 @@ private slots:
             QVERIFY2(stock >= 0, qPrintable(code));
             QCOMPARE(start - out, stock);
         }
+    }
+
+    // Three workstations post at once against goods held in lots: each goods-out takes from
+    // the lots first-expiring-first, no unit is taken twice, and the lots add up to the stock.
+    void workstationsTakeLotsOnce()
+    {
+        Env env;
+        const QString path = env.locations.workingPath();
+        seedStock(env, { "L1", "L2" }, 0);
+        ReceiptService receipts(path, QStringLiteral("admin"), Role::Pemilik);
+        std::vector<ReceiptLine> lines;
+        for (int i = 0; i < 6; ++i) {
+            for (const char *code : { "L1", "L2" })
+                lines.push_back({ QString::fromLatin1(code), 20, 1000,
+                                  QDate(2027, 1, 1).addDays(30 * ((i * 5) % 6)),
+                                  QStringLiteral("B%1").arg(i) });
+        }
+        receipts.post({ QDate(2026, 12, 1), QString(), QStringLiteral("F-1"), lines });
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < 3; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(POST_CHILD),
+                     { env.locations.server(), env.locations.dataDir(), QStringLiteral("100"),
+                       QString::number(i + 11), QStringLiteral("L1,L2") });
+            children.push_back(std::move(p));
+        }
+        int posted = 0, shortOf = 0;
+        for (auto &p : children) {
+            QVERIFY(p->waitForFinished(300000));
+            const QString said = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            QVERIFY2(p->exitCode() == 0,
+                     qPrintable(said + QString::fromUtf8(p->readAllStandardError())));
+            const QStringList parts = said.split(QLatin1Char(' '));
+            QCOMPARE(parts.size(), 4);
+            posted += parts[1].toInt();
+            shortOf += parts[3].toInt();
+        }
+        QCOMPARE(posted + shortOf, 300);
+        QVERIFY(shortOf > 0);
+        QCOMPARE(LotService(path, QStringLiteral("admin"), Role::Pemilik).mismatches(),
+                 QStringList());
+        // No lot below zero; each lot is what its rows say; each goods-out took from the lots
+        // exactly its quantity, and from a later expiry only once the earlier ones were empty.
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT count(*) FROM tlot WHERE Jumlah < 0")),
+                 QStringList { "0" });
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT l.No_Lot FROM tlot l WHERE l.Jumlah <> (SELECT "
+                                           "sum(x.Jumlah) FROM tlotmutasi x WHERE x.No_Lot = "
+                                           "l.No_Lot)")),
+                 QStringList());
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT count(*) FROM tmutasi m WHERE m.Jenis = 'barang "
+                                           "keluar' AND m.Perubahan <> (SELECT sum(x.Jumlah) FROM "
+                                           "tlotmutasi x WHERE x.No_Mutasi = m.No_Mutasi)")),
+                 QStringList { "0" });
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT count(*) FROM tlot a JOIN tlot b ON "
+                                           "b.Kode_Barang = a.Kode_Barang AND b.Kedaluwarsa < "
+                                           "a.Kedaluwarsa WHERE a.Jumlah < 20 AND b.Jumlah > 0")),
+                 QStringList { "0" });
     }
 
     // A write to a row that another workstation changed or deleted since it was read is
