@@ -6,8 +6,8 @@
 // the machine, the versions and how each measure works, into FILE.
 //
 //   gudang_bench [--tanpa-5m] [--doc FILE] [measure ...]
-//   measures: start buka scan muat memori posting layanan nilai nama cari kartu laporan tulis
-//             server impor
+//   measures: start buka scan muat memori posting layanan lot nilai nama cari kartu laporan
+//             tulis server impor
 #include "core/locations.h"
 #include "export/export.h"
 #include "files/backups.h"
@@ -20,6 +20,7 @@
 #include "screens/issue/frmkeluar.h"
 #include "screens/shell/frmpas.h"
 #include "screens/shell/frmutama.h"
+#include "stock/receipts.h"
 #include "stock/stockservice.h"
 #include "store/address.h"
 #include "store/postgres/pgdatabase.h"
@@ -866,6 +867,7 @@ struct Bench
     void memory();
     void posting();
     void service();
+    void lots();
     void stockValue();
     void byName();
     void find();
@@ -1071,6 +1073,62 @@ void Bench::service()
     report("posting through the posting service, " + at + ", 99th percentile",
            percentile(ours, 0.99), "the same SQL by hand", percentile(bare, 0.99), Unit::Seconds,
            3.0);
+}
+
+// Goods held in 50 lots each (received with 50 expiry dates): postings through the posting
+// service, each taking from the lots first-expiring-first, against the same postings of goods
+// without lots, in turns, in the biggest folder.
+void Bench::lots()
+{
+    const Locations &loc = at(largest());
+    const QString path = loc.workingPath();
+    std::vector<QString> withLots, without;
+    for (int i = 0; i < 10; ++i) {
+        withLots.push_back(goodsCode(1500 + i));
+        without.push_back(goodsCode(1600 + i));
+    }
+    {
+        ReceiptService receipts(path, QStringLiteral("admin"), Role::Pemilik);
+        Receipt r { QDate(2022, 1, 3), QStringLiteral("PT Bench"), QStringLiteral("LOT-1"), {} };
+        for (const QString &code : withLots) {
+            for (int lot = 0; lot < 50; ++lot)
+                r.lines.push_back({ code, 2, 1000, QDate(2030, 1, 1).addDays(lot * 7),
+                                    QStringLiteral("B%1").arg(lot) });
+        }
+        receipts.post(r);
+    }
+    auto out = openRecordSource(path, QStringLiteral("tbrgkeluar"));
+    auto stock = openRecordSource(path, QStringLiteral("tstok"));
+    out->recordCount();
+    StockService posting(path, QStringLiteral("admin"));
+    const auto post = [&](const QString &code) {
+        stock->moveFirst();
+        stock->find(QStringLiteral("Kode_Barang"), code);
+        return posting
+                   .post(*out, *stock,
+                         { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
+                   .outcome
+            == PostingResult::Done;
+    };
+    std::vector<double> ours, bare;
+    bool ok = true;
+    for (int i = 0; i < 501 && ok; ++i) {
+        const size_t c = size_t(i) % withLots.size();
+        if (i % 2) {
+            ours.push_back(seconds([&] { ok = post(withLots[c]); }));
+            bare.push_back(seconds([&] { ok = ok && post(without[c]); }));
+        } else {
+            bare.push_back(seconds([&] { ok = post(without[c]); }));
+            ours.push_back(seconds([&] { ok = ok && post(withLots[c]); }));
+        }
+    }
+    if (!ok) {
+        failed("a posting of goods with or without lots was not made");
+        return;
+    }
+    report("posting of goods held in 50 lots each, " + rowsName(largest()) + " rows, median of 501",
+           median(ours), "the same postings of goods without lots", median(bare), Unit::Seconds,
+           1.5);
 }
 
 // "Nilai Persediaan" at a date: the report's every row read (as its CSV is written) from the
@@ -1904,6 +1962,10 @@ const char *const kMethods = R"(
   hand with SQLite's C API (prepared once, one connection with the program's settings: write-
   ahead log, full sync), the movement's value and day balance included, in turns on the same
   database; median and 99th percentile.
+- **Lots** (`lot`): 501 postings through the same service of goods received in 50 lots each
+  (50 expiry dates, 2 units a lot, so that the postings empty lot after lot and take from the
+  earliest expiry still in stock), against the same postings of goods without lots, in turns
+  on the biggest folder; median.
 - **Stock value** (`nilai`): the report "Nilai Persediaan" at a date (30 June 2022), every row
   read as its CSV is written, from the day balances (`tsaldo`) the goods out of the biggest
   folder leave (one per code and day moved, made from them with SQL before timing), against the
@@ -2062,6 +2124,8 @@ int main(int argc, char **argv)
             b.posting();
         if (b.wanted("layanan"))
             b.service();
+        if (b.wanted("lot"))
+            b.lots();
         if (b.wanted("nilai"))
             b.stockValue();
         if (b.wanted("nama"))
