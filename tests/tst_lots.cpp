@@ -2,12 +2,14 @@
 // expires soon and the write-off from a lot, on both stores.
 #include "model/recordsource.h"
 #include "reports/frmkedaluwarsa.h"
+#include "screens/stock/frmterima.h"
 #include "stock/lots.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
 #include "support.h"
 #include "ui/gridview.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -308,6 +310,45 @@ private slots:
                  QStringList { "buang|admin" });
         QVERIFY(lotsAddUp(env));
         QVERIFY(test::valuesAddUp(env));
+    }
+
+    // A receipt typed on its screen with an expiry date and a lot number in its line's cells:
+    // a date that is none refused and the cell emptied, then the lot posted.
+    void receiptScreenTakesTheLot()
+    {
+        Env env;
+        seedGoods(env, { "A1" });
+        frmterima &s = test::showAlone<frmterima>(env.screens());
+        test::activate(&s);
+        s.txtfaktur->setText(QStringLiteral("F-9"));
+        s.txtkode->setFocus();
+        QTest::keyClicks(s.txtkode, QStringLiteral("A1"));
+        QTest::keyClick(s.txtkode, Qt::Key_Return);
+        QAbstractItemModel *m = s.DataGrid1->model();
+        const auto type = [&](int column, const QString &text) {
+            const QRect cell = s.DataGrid1->visualRect(m->index(0, column));
+            QTest::mouseClick(s.DataGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(s.DataGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        type(6, QStringLiteral("31/02/2027"));
+        QTRY_COMPARE(env.dialogs.shown().size(), size_t(1));
+        QVERIFY(env.dialogs.last().prompt.startsWith(
+            QStringLiteral("Tanggal kedaluwarsa \"31/02/2027\" tidak ada")));
+        QCOMPARE(m->index(0, 6).data().toString(), QString());
+        type(6, QStringLiteral("1/3/2027"));
+        QTRY_COMPARE(m->index(0, 6).data().toString(), QStringLiteral("01/03/2027"));
+        type(7, QStringLiteral("M-7"));
+        QTRY_COMPARE(m->index(0, 7).data().toString(), QStringLiteral("M-7"));
+        env.dialogs.answer(Button::Yes);
+        QTest::mouseClick(s.cmdsimpan, Qt::LeftButton);
+        QCOMPARE(env.dialogs.last().prompt, QStringLiteral("Penerimaan no. 1 disimpan."));
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")), QStringList { "M-7|2027-03-01|1.0" });
+        QVERIFY(lotsAddUp(env));
     }
 };
 

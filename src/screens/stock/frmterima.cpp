@@ -47,7 +47,7 @@ const FormTable &formTable()
     return form;
 }
 
-enum Column { Kode, Nama, Satuan, Jumlah, Harga, Subtotal };
+enum Column { Kode, Nama, Satuan, Jumlah, Harga, Subtotal, Kedaluwarsa, Lot };
 
 // A quantity or price as a person here types it: "12.500" is twelve thousand five hundred,
 // "2,5" two and a half, "2.5" two and a half too (a dot that groups nothing); none when the
@@ -70,6 +70,27 @@ QStandardItem *numberItem(double v, bool editable)
     item->setData(v, Qt::UserRole);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item->setEditable(editable);
+    return item;
+}
+
+// An expiry date as typed: "1/3/2027", "01-03-2027", "01032027"; empty: none.
+std::optional<QDate> typedDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    for (const char *format : { "d/M/yyyy", "d-M-yyyy", "d.M.yyyy", "ddMMyyyy", "yyyy-MM-dd" }) {
+        const QDate day = QDate::fromString(t, QLatin1String(format));
+        if (day.isValid())
+            return day;
+    }
+    return std::nullopt;
+}
+
+QStandardItem *editableItem(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(true);
     return item;
 }
 
@@ -130,7 +151,8 @@ frmterima::frmterima(App &app)
     txtsupplier->setCompleter(known);
     m_lines->setHorizontalHeaderLabels({ QStringLiteral("Kode"), QStringLiteral("Nama"),
                                          QStringLiteral("Satuan"), QStringLiteral("Jumlah"),
-                                         QStringLiteral("Harga"), QStringLiteral("Subtotal") });
+                                         QStringLiteral("Harga"), QStringLiteral("Subtotal"),
+                                         QStringLiteral("Kedaluwarsa"), QStringLiteral("Lot") });
     DataGrid1->setAccessibleName(QStringLiteral("Barang diterima"));
     DataGrid1->showList(m_lines);
     DataGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -215,7 +237,8 @@ void frmterima::on_txtkode_returnPressed()
         const double at = price.value_or(goods->lastPrice.value_or(0));
         m_lines->appendRow({ textItem(code), textItem(goods->name), textItem(goods->unit),
                              numberItem(*quantity, true), numberItem(at, true),
-                             numberItem(rupiah(*quantity * at), false) });
+                             numberItem(rupiah(*quantity * at), false), editableItem(QString()),
+                             editableItem(QString()) });
     } else {
         const double now = m_lines->item(row, Jumlah)->data(Qt::UserRole).toDouble() + *quantity;
         m_lines->setItem(row, Jumlah, numberItem(now, true));
@@ -245,7 +268,13 @@ void frmterima::on_txtkode_returnPressed()
 // A quantity or price changed in the grid: taken when it is one, else the line as it was.
 void frmterima::lineEdited(QStandardItem *item)
 {
-    if (m_filling || (item->column() != Jumlah && item->column() != Harga))
+    if (m_filling)
+        return;
+    if (item->column() == Kedaluwarsa || item->column() == Lot) {
+        lotEdited(item);
+        return;
+    }
+    if (item->column() != Jumlah && item->column() != Harga)
         return;
     const int row = item->row();
     const double before = item->data(Qt::UserRole).toDouble();
@@ -273,6 +302,36 @@ void frmterima::lineEdited(QStandardItem *item)
     showTotal();
 }
 
+// An expiry date or a lot number typed in a line: a date that is none, or a number too long,
+// is refused and the cell emptied.
+void frmterima::lotEdited(QStandardItem *item)
+{
+    const QString text = item->text().trimmed();
+    m_filling = true;
+    if (item->column() == Kedaluwarsa) {
+        const std::optional<QDate> day = typedDay(text);
+        if (!day || (day->isValid() && day->year() < 1601)) {
+            item->setText(QString());
+            item->setData(QVariant(), Qt::UserRole);
+            m_filling = false;
+            throw AppError(QStringLiteral("Tanggal kedaluwarsa \"%1\" tidak ada (tulis "
+                                          "hari/bulan/tahun, misalnya 01/03/2027).")
+                               .arg(text),
+                           AppError::Kind::Refused);
+        }
+        item->setData(day->isValid() ? QVariant(*day) : QVariant(), Qt::UserRole);
+        item->setText(day->isValid() ? day->toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    } else if (text.size() > 20) {
+        item->setText(text.left(20));
+        m_filling = false;
+        throw AppError(QStringLiteral("Nomor lot \"%1\" lebih dari 20 huruf; yang disimpan %2.")
+                           .arg(text, text.left(20)),
+                       AppError::Kind::Refused);
+    }
+    m_filling = false;
+    DataGrid1->resizeColumnToContents(item->column());
+}
+
 void frmterima::showTotal()
 {
     double quantity = 0, total = 0;
@@ -296,7 +355,9 @@ Receipt frmterima::receipt() const
     for (int row = 0; row < m_lines->rowCount(); ++row)
         r.lines.push_back({ m_lines->item(row, Kode)->text(),
                             m_lines->item(row, Jumlah)->data(Qt::UserRole).toDouble(),
-                            m_lines->item(row, Harga)->data(Qt::UserRole).toDouble() });
+                            m_lines->item(row, Harga)->data(Qt::UserRole).toDouble(),
+                            m_lines->item(row, Kedaluwarsa)->data(Qt::UserRole).toDate(),
+                            m_lines->item(row, Lot)->text().trimmed() });
     return r;
 }
 

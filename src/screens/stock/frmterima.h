@@ -63,6 +63,7 @@ public:
 private:
     void say(const QString &text, bool refused);
     void lineEdited(QStandardItem *item);
+    void lotEdited(QStandardItem *item);
     void showTotal();
     void clearLines();
 
