@@ -198,6 +198,26 @@ private slots:
                  QStringList({ "|<null>|0.0", "L2|2027-06-01|0.0", "|2027-02-01|0.0" }));
         QVERIFY(lotsAddUp(env));
         QVERIFY(test::valuesAddUp(env));
+        // The stock card says which lots each movement took or added to.
+        const QString csv = env.locations.dataDir() + QStringLiteral("/kartu.csv");
+        const auto [code, said]
+            = test::runOnStore(GUDANG_BINARY, env,
+                               { "--report", "kartu", "--kode", "A1", "--from", "2027-01-01",
+                                 "--to", "2027-01-31", "--csv", csv });
+        QVERIFY2(code == 0, qPrintable(said));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList card;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"))) {
+            const QStringList cells = line.split(QLatin1Char(';'));
+            if (cells.size() > 8)
+                card << cells[1] + QLatin1Char('|') + cells[8];
+        }
+        QCOMPARE(
+            card,
+            QStringList({ "Jenis|Lot", "Saldo awal|", "stok masuk|", "terima|L2",
+                          "terima|01/02/2027", "stok masuk|tanpa tgl", "buang|L2",
+                          "barang keluar|01/02/2027 +1", "barang keluar|L2 +1", "Saldo akhir|" }));
     }
 
     // What expires soon: each goods' own warning days (30 unless set), the expired marked, and

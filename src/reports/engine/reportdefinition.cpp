@@ -325,7 +325,7 @@ ReportParameters periodParameters(const QDate &first, const QDate &last)
 
 namespace {
 
-QString stockCardDefinition(bool withUser, bool openingFirst)
+QString stockCardDefinition(bool withUser, bool openingFirst, bool withLots = false)
 {
     // The stock the journal began with comes before every movement of the code, whatever their
     // dates: a goods-out entered later with an earlier date follows it.
@@ -336,46 +336,85 @@ QString stockCardDefinition(bool withUser, bool openingFirst)
                          "'saldo awal'), 0)")
         : QStringLiteral("coalesce((SELECT sum(Perubahan) FROM tmutasi WHERE "
                          "Kode_Barang = :kode AND Tanggal < %1), 0)");
-    return QStringLiteral(
-               "# Kartu stok: setiap gerakan stok satu kode barang dalam satu periode, menurut\n"
-               "# tanggal gerakannya (tanggal barang keluar, hari stok masuk), dengan saldo awal,\n"
-               "# saldo sesudah tiap gerakan dan saldo akhir, dari jurnal tmutasi.%8\n"
-               "# :kode, :dari dan :sampai diisi program.\n"
-               "judul = KARTU STOK {kode} {dari} s.d. {akhir}\n"
-               "data  = SELECT 0 AS Bagian, NULL AS No_Mutasi, NULL AS Tanggal, 'Saldo awal' AS "
-               "Jenis, NULL AS Masuk, NULL AS Keluar, %1 AS Saldo, NULL AS No_Keluar, '' AS "
-               "Keterangan%3 UNION ALL SELECT 1, m.No_Mutasi, m.Tanggal, m.Jenis, CASE WHEN "
-               "m.Perubahan > 0 THEN m.Perubahan END, CASE WHEN m.Perubahan < 0 THEN -m.Perubahan "
-               "END, %1 + sum(m.Perubahan) OVER (ORDER BY m.Tanggal, m.No_Mutasi ROWS UNBOUNDED "
-               "PRECEDING), m.No_Keluar, m.Keterangan%4 FROM tmutasi m WHERE m.Kode_Barang = :kode "
-               "AND m.Tanggal >= :dari AND m.Tanggal < :sampai%9 UNION ALL SELECT 2, NULL, NULL, "
-               "'Saldo akhir', NULL, NULL, %2, NULL, ''%5\n"
-               "urut  = Bagian, Tanggal, No_Mutasi\n"
-               "kolom = Tanggal | Tanggal | 22 | kiri | tanggal\n"
-               "kolom = Jenis | Jenis | 28 | kiri | teks\n"
-               "kolom = Masuk | Masuk | 18 | kanan | ribuan\n"
-               "kolom = Keluar | Keluar | 18 | kanan | ribuan\n"
-               "kolom = Saldo | Saldo | 20 | kanan | ribuan\n"
-               "kolom = No_Keluar | No. Keluar | 20 | kanan | angka\n"
-               "kolom = Keterangan | Keterangan | %7 | kiri | teks\n%6")
-        .arg(before.arg(QStringLiteral(":dari")), before.arg(QStringLiteral(":sampai")),
-             withUser ? QStringLiteral(", NULL AS Pengguna") : QString(),
-             withUser ? QStringLiteral(", m.Pengguna") : QString(),
-             withUser ? QStringLiteral(", NULL") : QString(),
-             withUser ? QStringLiteral("kolom = Pengguna | Pengguna | 16 | kiri | teks\n")
-                      : QString(),
-             withUser ? QStringLiteral("36") : QStringLiteral("52"),
-             openingFirst ? QStringLiteral("\n# Stok saat jurnal dimulai (saldo awal jurnal) masuk "
-                                           "saldo awal setiap periode.")
-                          : QString(),
-             openingFirst ? QStringLiteral(" AND m.Jenis <> 'saldo awal'") : QString());
+    // The lot a movement took from or went to (its number, or its expiry date, "tanpa tgl" for the
+    // lot without a date), and how many more.
+    const QString lot = QStringLiteral(
+        ", (SELECT min(CASE WHEN l.Lot <> '' THEN l.Lot WHEN l.Kedaluwarsa IS NULL THEN 'tanpa "
+        "tgl' ELSE "
+        "substr(CAST(l.Kedaluwarsa AS TEXT), 9, 2) || '/' || substr(CAST(l.Kedaluwarsa AS TEXT), "
+        "6, 2) || '/' || substr(CAST(l.Kedaluwarsa AS TEXT), 1, 4) END) || CASE WHEN count(*) > 1 "
+        "THEN ' +' || CAST(count(*) - 1 AS TEXT) ELSE '' END FROM tlotmutasi x JOIN tlot l ON "
+        "l.No_Lot = x.No_Lot WHERE x.No_Mutasi = m.No_Mutasi)");
+    QString definition
+        = QStringLiteral(
+              "# Kartu stok: setiap gerakan stok satu kode barang dalam satu periode, menurut\n"
+              "# tanggal gerakannya (tanggal barang keluar, hari stok masuk), dengan saldo awal,\n"
+              "# saldo sesudah tiap gerakan dan saldo akhir, dari jurnal tmutasi.%8\n"
+              "# :kode, :dari dan :sampai diisi program.\n"
+              "judul = KARTU STOK {kode} {dari} s.d. {akhir}\n"
+              "data  = SELECT 0 AS Bagian, NULL AS No_Mutasi, NULL AS Tanggal, 'Saldo awal' AS "
+              "Jenis, NULL AS Masuk, NULL AS Keluar, %1 AS Saldo, NULL AS No_Keluar, '' AS "
+              "Keterangan%3 UNION ALL SELECT 1, m.No_Mutasi, m.Tanggal, m.Jenis, CASE WHEN "
+              "m.Perubahan > 0 THEN m.Perubahan END, CASE WHEN m.Perubahan < 0 THEN -m.Perubahan "
+              "END, %1 + sum(m.Perubahan) OVER (ORDER BY m.Tanggal, m.No_Mutasi ROWS UNBOUNDED "
+              "PRECEDING), m.No_Keluar, m.Keterangan%4 FROM tmutasi m WHERE m.Kode_Barang = :kode "
+              "AND m.Tanggal >= :dari AND m.Tanggal < :sampai%9 UNION ALL SELECT 2, NULL, NULL, "
+              "'Saldo akhir', NULL, NULL, %2, NULL, ''%5\n"
+              "urut  = Bagian, Tanggal, No_Mutasi\n"
+              "kolom = Tanggal | Tanggal | 22 | kiri | tanggal\n"
+              "kolom = Jenis | Jenis | 28 | kiri | teks\n"
+              "kolom = Masuk | Masuk | 18 | kanan | ribuan\n"
+              "kolom = Keluar | Keluar | 18 | kanan | ribuan\n"
+              "kolom = Saldo | Saldo | 20 | kanan | ribuan\n"
+              "kolom = No_Keluar | No. Keluar | 20 | kanan | angka\n"
+              "kolom = Keterangan | Keterangan | %7 | kiri | teks\n%6")
+              .arg(before.arg(QStringLiteral(":dari")), before.arg(QStringLiteral(":sampai")),
+                   withUser ? QStringLiteral(", NULL AS Pengguna") : QString(),
+                   withUser ? QStringLiteral(", m.Pengguna") : QString(),
+                   withUser ? QStringLiteral(", NULL") : QString(),
+                   withUser ? QStringLiteral("kolom = Pengguna | Pengguna | 16 | kiri | teks\n")
+                            : QString(),
+                   withUser ? QStringLiteral("36") : QStringLiteral("52"),
+                   openingFirst
+                       ? QStringLiteral("\n# Stok saat jurnal dimulai (saldo awal jurnal) masuk "
+                                        "saldo awal setiap periode.")
+                       : QString(),
+                   openingFirst ? QStringLiteral(" AND m.Jenis <> 'saldo awal'") : QString());
+    if (!withLots)
+        return definition;
+    // The lots of goods that expire: a column of its own, the others narrower.
+    definition.replace(
+        QStringLiteral("saldo awal setiap periode."),
+        QStringLiteral("saldo awal setiap periode.\n# Lot: lot yang diambil atau "
+                       "ditambah gerakan itu (nomor lot, atau tanggal\n# "
+                       "kedaluwarsa, atau \"tanpa tgl\"), +n bila lebih dari satu."));
+    definition.replace(QStringLiteral(", m.Pengguna FROM tmutasi m"),
+                       QStringLiteral(", m.Pengguna") + lot + QStringLiteral(" FROM tmutasi m"));
+    definition.replace(QStringLiteral("'' AS Keterangan, NULL AS Pengguna UNION ALL"),
+                       QStringLiteral("'' AS Keterangan, NULL AS Pengguna, NULL AS Lot UNION ALL"));
+    definition.replace(QStringLiteral("NULL, '', NULL\n"),
+                       QStringLiteral("NULL, '', NULL, NULL\n"));
+    definition.replace(QStringLiteral("kolom = Jenis | Jenis | 28"),
+                       QStringLiteral("kolom = Jenis | Jenis | 24"));
+    definition.replace(QStringLiteral("kolom = Masuk | Masuk | 18"),
+                       QStringLiteral("kolom = Masuk | Masuk | 16"));
+    definition.replace(QStringLiteral("kolom = Keluar | Keluar | 18"),
+                       QStringLiteral("kolom = Keluar | Keluar | 16"));
+    definition.replace(QStringLiteral("kolom = Saldo | Saldo | 20"),
+                       QStringLiteral("kolom = Saldo | Saldo | 18"));
+    definition.replace(QStringLiteral("kolom = No_Keluar | No. Keluar | 20"),
+                       QStringLiteral("kolom = No_Keluar | No. Keluar | 16"));
+    definition.replace(QStringLiteral("kolom = Keterangan | Keterangan | 36"),
+                       QStringLiteral("kolom = Keterangan | Keterangan | 28"));
+    definition += QStringLiteral("kolom = Lot | Lot | 24 | kiri | teks\n");
+    return definition;
 }
 
 } // namespace
 
 QString defaultStockCardDefinition()
 {
-    return stockCardDefinition(true, true);
+    return stockCardDefinition(true, true, true);
 }
 
 QString defaultCountDefinition()
@@ -534,7 +573,8 @@ QStringList stockCardDefinitionsBefore()
             "kolom = No_Keluar | No. Keluar | 20 | kanan | angka\n"
             "kolom = Keterangan | Keterangan | 52 | kiri | teks\n")
             .arg(before.arg(QStringLiteral(":dari")), before.arg(QStringLiteral(":sampai"))),
-        stockCardDefinition(false, false), stockCardDefinition(true, false)
+        stockCardDefinition(false, false), stockCardDefinition(true, false),
+        stockCardDefinition(true, true)
     };
 }
 
