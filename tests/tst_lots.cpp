@@ -2,9 +2,11 @@
 // expires soon and the write-off from a lot, on both stores.
 #include "model/recordsource.h"
 #include "reports/frmkedaluwarsa.h"
+#include "screens/stock/frmopname.h"
 #include "screens/stock/frmterima.h"
 #include "stock/lots.h"
 #include "stock/receipts.h"
+#include "stock/stockcount.h"
 #include "stock/stockservice.h"
 #include "support.h"
 #include "ui/gridview.h"
@@ -71,6 +73,11 @@ PostingResult postOut(const QString &path, const QString &code, double quantity,
     return service.post(*out, *stock,
                         { code, QDateTime(QDate(2027, 1, 20), QTime(10, 0)),
                           QString::number(quantity), quantity, confirmed });
+}
+
+App &app(Env &env)
+{
+    return env.app();
 }
 
 } // namespace
@@ -369,6 +376,72 @@ private slots:
         QCOMPARE(env.dialogs.last().prompt, QStringLiteral("Penerimaan no. 1 disimpan."));
         QCOMPARE(lotsOf(env, QStringLiteral("A1")), QStringList { "M-7|2027-03-01|1.0" });
         QVERIFY(lotsAddUp(env));
+    }
+
+    // A count of goods held in lots, lot by lot: a scan asks which lot only when more than one
+    // is in stock; a lot not counted was not found; each lot's difference is a journal row of
+    // its own, and the reports list the lots under their goods.
+    void countedLotByLot()
+    {
+        Env env;
+        seedGoods(env, { "A1", "B2" });
+        const QString path = env.locations.workingPath();
+        ReceiptService(path, QStringLiteral("admin"), Role::Pemilik)
+            .post({ QDate(2027, 1, 2),
+                    QString(),
+                    QStringLiteral("F-1"),
+                    { { QStringLiteral("A1"), 3, 100, QDate(2027, 2, 1), QStringLiteral("L1") },
+                      { QStringLiteral("A1"), 5, 100, QDate(2027, 6, 1), QStringLiteral("L2") },
+                      { QStringLiteral("B2"), 4, 100, QDate(2027, 3, 1), QStringLiteral("K") } } });
+        frmopname &o = test::showAlone<frmopname>(env.screens());
+        test::activate(&o);
+        QTest::mouseClick(o.cmdmulai, Qt::LeftButton);
+        const int id = app(env).counts().latest()->id;
+        // A1 has two lots in stock: which one; B2 only one: taken.
+        env.dialogs.answerInput(QStringLiteral("2"));
+        test::enter(o.txtkode, QStringLiteral("A1"));
+        QVERIFY(
+            env.dialogs.last().prompt.contains(QStringLiteral("1. L1 (ED 01/02/2027), stok 3")));
+        QVERIFY(
+            env.dialogs.last().prompt.contains(QStringLiteral("2. L2 (ED 01/06/2027), stok 5")));
+        QCOMPARE(o.lblpesan->text(), QStringLiteral("A1 Nama A1: 1 (lot L2 (ED 01/06/2027): 1)"));
+        o.txtjumlah->setText(QStringLiteral("3"));
+        env.dialogs.answerInput(QStringLiteral("2"));
+        test::enter(o.txtkode, QStringLiteral("A1"));
+        env.dialogs.answerInput(QString());
+        test::enter(o.txtkode, QStringLiteral("A1"));
+        QCOMPARE(o.lblpesan->text(), QStringLiteral("Lot tidak dipilih; kode A1 tidak dihitung."));
+        test::enter(o.txtkode, QStringLiteral("B2"));
+        QCOMPARE(o.lblpesan->text(), QStringLiteral("B2 Nama B2: 1 (lot K (ED 01/03/2027): 1)"));
+        env.dialogs.shown();
+        // The reports list the lots under their goods.
+        const QString csv = env.locations.dataDir() + QStringLiteral("/opname.csv");
+        const auto [code, said]
+            = test::runOnStore(GUDANG_BINARY, env,
+                               { "--report", "opname", "--id", QString::number(id), "--csv", csv });
+        QVERIFY2(code == 0, qPrintable(said));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")).mid(1);
+        lines.removeAll(QString());
+        QCOMPARE(lines,
+                 QStringList({ "A1;Nama A1;pcs;8;4;0;-4;", "A1;lot L1 ED 01/02/2027;;3;0;0;-3;",
+                               "A1;lot L2 ED 01/06/2027;;5;4;0;-1;", "B2;Nama B2;pcs;4;1;0;-3;",
+                               "B2;lot K ED 01/03/2027;;4;1;0;-3;" }));
+        // Applied: a journal row for each lot that changed, each into its own lot.
+        env.dialogs.answer(Button::Yes);
+        QTest::mouseClick(o.cmdterapkan, Qt::LeftButton);
+        env.dialogs.shown();
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")),
+                 QStringList({ "L1|2027-02-01|0.0", "L2|2027-06-01|4.0" }));
+        QCOMPARE(lotsOf(env, QStringLiteral("B2")), QStringList({ "K|2027-03-01|1.0" }));
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT m.Kode_Barang, m.Perubahan, m.Stok_Akhir FROM "
+                                           "tmutasi m WHERE m.Jenis = 'opname' ORDER BY "
+                                           "m.No_Mutasi")),
+                 QStringList({ "A1|-3.0|5.0", "A1|-1.0|4.0", "B2|-3.0|1.0" }));
+        QVERIFY(lotsAddUp(env));
+        QVERIFY(test::valuesAddUp(env));
     }
 };
 

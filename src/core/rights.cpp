@@ -73,8 +73,10 @@ const std::vector<RightData> &rightData()
         // Every movement is valued and goes to its lots as it is written (gudang_nilai: the lots
         // are written by it only); an imported file's goods out are found by their tokens.
         { Right::Stock,
-          words("tbarang tstok tmutasi topname topnamebrg tposting tlot tlotmutasi tkedaluwarsa"),
-          words("tmutasi"), words("tstok topname topnamebrg tkedaluwarsa"), words("gudang_nilai") },
+          words("tbarang tstok tmutasi topname topnamebrg topnamelot tposting tlot tlotmutasi "
+                "tkedaluwarsa"),
+          words("tmutasi"), words("tstok topname topnamebrg topnamelot tkedaluwarsa"),
+          words("gudang_nilai") },
         { Right::Posting,
           words("tbarang tstok tbrgkeluar"),
           {},
@@ -85,7 +87,7 @@ const std::vector<RightData> &rightData()
         // The period report names who posted, from the journal.
         { Right::GoodsOutReports, words("tbarang tbrgkeluar tmutasi"), {}, {}, {} },
         { Right::StockReports,
-          words("tbarang tstok tmutasi topname topnamebrg tlot tlotmutasi tkedaluwarsa"),
+          words("tbarang tstok tmutasi topname topnamebrg topnamelot tlot tlotmutasi tkedaluwarsa"),
           {},
           {},
           {} },

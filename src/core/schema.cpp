@@ -169,6 +169,17 @@ const std::vector<TableDef> &allTables()
             { QStringLiteral("No_Lot"), K::Number },
             { QStringLiteral("Jumlah"), K::Number } },
           10 },
+        // The lots of a count's goods held in lots: each lot's stock when the count began, what
+        // was counted of it, and what moved in it during the count (once applied).
+        { QStringLiteral("topnamelot"),
+          { { QStringLiteral("Kunci"), K::Text, 60, true },
+            { QStringLiteral("No_Opname"), K::Number },
+            { QStringLiteral("Kode_Barang"), K::Text, 10 },
+            { QStringLiteral("No_Lot"), K::Number },
+            { QStringLiteral("Stok_Awal"), K::Number },
+            { QStringLiteral("Dihitung"), K::Number },
+            { QStringLiteral("Gerakan"), K::Number } },
+          10 },
         // How many days before its expiry a goods is listed as expiring soon (30 without one).
         { QStringLiteral("tkedaluwarsa"),
           { { QStringLiteral("Kode_Barang"), K::Text, 10, true },
@@ -290,6 +301,10 @@ const std::vector<IndexDef> &indexDefs()
         { QStringLiteral("tlot_kedaluwarsa"),
           QStringLiteral("tlot"),
           { QStringLiteral("Kedaluwarsa") },
+          10 },
+        { QStringLiteral("topnamelot_opname"),
+          QStringLiteral("topnamelot"),
+          { QStringLiteral("No_Opname"), QStringLiteral("Kode_Barang") },
           10 },
         { QStringLiteral("tlotmutasi_mutasi"),
           QStringLiteral("tlotmutasi"),

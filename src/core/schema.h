@@ -91,6 +91,9 @@ enum : int { No_Lot, Kode_Barang, Lot, Kedaluwarsa, Jumlah, Diterima, No_Mutasi,
 namespace tlotmutasi {
 enum : int { No_Mutasi, No_Lot, Jumlah };
 }
+namespace topnamelot {
+enum : int { Kunci, No_Opname, Kode_Barang, No_Lot, Stok_Awal, Dihitung, Gerakan };
+}
 namespace tkedaluwarsa {
 enum : int { Kode_Barang, Hari, Diubah, Oleh };
 }
@@ -150,8 +153,8 @@ std::vector<const IndexDef *> indexesOf(DbRole role);
 // postings' tokens (tposting) and, on a server, the rights of each store apart, 8 the
 // journal's index by code and kind, 9 what the stock is worth (tnilai, tnilaimutasi, tsaldo),
 // receipts from suppliers (tterima, tterimabrg) and selling prices (thargajual), 10 lots with
-// their expiry dates (tlot, tlotmutasi) and the days before expiry each goods is warned of
-// (tkedaluwarsa).
+// their expiry dates (tlot, tlotmutasi), the days before expiry each goods is warned of
+// (tkedaluwarsa) and the lots of a stock count (topnamelot).
 inline constexpr int kSchemaVersion = 10;
 
 // The definition of a table of ours; throws AppError for an unknown name.

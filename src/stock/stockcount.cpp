@@ -8,6 +8,7 @@
 #include "store/tableaccess.h"
 
 #include <cmath>
+#include <map>
 
 namespace gudang {
 
@@ -15,6 +16,7 @@ namespace {
 
 namespace o = col::topname;
 namespace l = col::topnamebrg;
+namespace x = col::topnamelot;
 namespace s = col::tstok;
 
 const QString kDraft = QStringLiteral("draf");
@@ -30,6 +32,11 @@ std::optional<double> number(const std::optional<QByteArray> &cell)
 QString key(int id, const QString &code)
 {
     return QStringLiteral("%1/%2").arg(id).arg(code);
+}
+
+QString lotKey(int id, const QString &code, qint64 lot)
+{
+    return QStringLiteral("%1/%2/%3").arg(id).arg(code).arg(lot);
 }
 
 QDateTime dateOf(const QString &stored)
@@ -60,6 +67,14 @@ QString appliedText(const CountInfo &c)
 
 } // namespace
 
+QString CountLot::label() const
+{
+    const QString when = expiry.isValid()
+        ? QStringLiteral("ED %1").arg(expiry.toString(QStringLiteral("dd/MM/yyyy")))
+        : QStringLiteral("tanpa tanggal");
+    return name.isEmpty() ? when : QStringLiteral("%1 (%2)").arg(name, when);
+}
+
 struct CountService::Impl
 {
     Impl(QString address, QString user, Role role)
@@ -77,6 +92,7 @@ struct CountService::Impl
         lines = store->table(tableDef(QStringLiteral("topnamebrg")));
         stock = store->table(tableDef(QStringLiteral("tstok")));
         goods = store->table(tableDef(QStringLiteral("tbarang")));
+        lotLines = store->table(tableDef(QStringLiteral("topnamelot")));
     }
 
     // The count's row, held until the transaction ends: a scan and the apply of one count
@@ -95,7 +111,7 @@ struct CountService::Impl
     QString user;
     Role role;
     std::shared_ptr<Store> store;
-    std::unique_ptr<TableAccess> counts, lines, stock, goods;
+    std::unique_ptr<TableAccess> counts, lines, stock, goods, lotLines;
 };
 
 CountService::CountService(QString workingAddress, QString user, Role role)
@@ -156,6 +172,28 @@ CountInfo CountService::start(const QString &filter)
         line[l::Stok_Awal] = Value(atStart);
         d->lines->append(*tx, { l::Kunci, l::No_Opname, l::Kode_Barang, l::Stok_Awal }, line);
     }
+    // The lots of goods held in lots, each with its stock now.
+    std::map<QString, bool> counted;
+    for (const auto &[code, atStart] : chosen)
+        counted[code] = true;
+    auto lots = openReportQuery(d->address,
+                                QStringLiteral("SELECT No_Lot, Kode_Barang, Jumlah FROM tlot WHERE "
+                                               "Jumlah <> 0 ORDER BY Kode_Barang, No_Lot"),
+                                {}, 60, {});
+    std::vector<Value> lotLine(d->lotLines->definition().columns.size());
+    while (lots->next()) {
+        const QString code = lots->cell(1).text;
+        if (!counted.count(code))
+            continue;
+        const qint64 lot = qint64(lots->number(0));
+        lotLine[x::Kunci] = Value(lotKey(id, code, lot));
+        lotLine[x::No_Opname] = Value(double(id));
+        lotLine[x::Kode_Barang] = Value(code);
+        lotLine[x::No_Lot] = Value(double(lot));
+        lotLine[x::Stok_Awal] = Value(lots->number(2));
+        d->lotLines->append(
+            *tx, { x::Kunci, x::No_Opname, x::Kode_Barang, x::No_Lot, x::Stok_Awal }, lotLine);
+    }
     tx->commit();
     CountInfo c;
     c.id = id;
@@ -211,7 +249,34 @@ std::vector<CountLine> CountService::lines(int id)
     return out;
 }
 
-CountService::Scan CountService::scan(int id, const QString &code, double quantity)
+std::vector<CountLot> CountService::lots(int id, const QString &code)
+{
+    d->open();
+    auto q = openReportQuery(
+        d->address,
+        QStringLiteral("SELECT x.No_Lot, t.Lot, t.Kedaluwarsa, x.Stok_Awal, t.Jumlah, x.Dihitung "
+                       "FROM topnamelot x JOIN tlot t ON t.No_Lot = x.No_Lot WHERE x.No_Opname = "
+                       ":id AND x.Kode_Barang = :kode ORDER BY CASE WHEN t.Kedaluwarsa IS NULL "
+                       "THEN 1 ELSE 0 END, t.Kedaluwarsa, x.No_Lot"),
+        { { QStringLiteral("id"), QString::number(id) }, { QStringLiteral("kode"), code } }, 60,
+        {});
+    std::vector<CountLot> out;
+    while (q->next()) {
+        CountLot lot;
+        lot.lot = qint64(q->number(0));
+        lot.name = q->cell(1).text;
+        lot.expiry
+            = q->isNull(2) ? QDate() : QDate::fromString(q->cell(2).text.left(10), Qt::ISODate);
+        lot.atStart = q->number(3);
+        lot.now = q->number(4);
+        if (!q->isNull(5))
+            lot.counted = q->number(5);
+        out.push_back(lot);
+    }
+    return out;
+}
+
+CountService::Scan CountService::scan(int id, const QString &code, double quantity, qint64 lot)
 {
     requireRight(d->user, d->role, Right::Stock);
     // What is counted is a finite number above 0, whichever screen or program asks.
@@ -232,6 +297,51 @@ CountService::Scan CountService::scan(int id, const QString &code, double quanti
     if (!row) {
         result.outcome = Scanned::NotInCount;
         return result;
+    }
+    // Goods held in lots: the lot named, or the only one in stock, or the choice.
+    const std::vector<CountLot> held = lots(id, code);
+    if (!held.empty()) {
+        std::optional<CountLot> chosen;
+        if (lot) {
+            for (const CountLot &c : held) {
+                if (c.lot == lot)
+                    chosen = c;
+            }
+            if (!chosen)
+                throw AppError(QStringLiteral("Lot no. %1 bukan lot kode %2 dalam hitungan ini; "
+                                              "tidak dihitung.")
+                                   .arg(lot)
+                                   .arg(code),
+                               AppError::Kind::Refused);
+        } else {
+            std::vector<CountLot> inStock;
+            for (const CountLot &c : held) {
+                if (c.now > 0)
+                    inStock.push_back(c);
+            }
+            if (inStock.size() == 1)
+                chosen = inStock.front();
+            else if (inStock.empty() && held.size() == 1)
+                chosen = held.front();
+            else {
+                result.outcome = Scanned::WhichLot;
+                result.choices = inStock.empty() ? held : inStock;
+                return result;
+            }
+        }
+        const std::optional<StoredRow> lotRow
+            = d->lotLines->findStored(x::Kunci, lotKey(id, code, chosen->lot), &*tx);
+        if (!lotRow)
+            throw AppError(QStringLiteral("Lot kode %1 tidak ada dalam hitungan ini.").arg(code),
+                           AppError::Kind::Missing);
+        std::vector<Value> lotValues(d->lotLines->definition().columns.size());
+        chosen->counted = number(lotRow->cells[x::Dihitung]).value_or(0) + quantity;
+        lotValues[x::Dihitung] = Value(*chosen->counted);
+        d->lotLines->updateLater(*tx, lotRow->rowId, cellsOf(*lotRow), { x::Dihitung }, lotValues,
+                                 QStringLiteral("Hitungan lot kode %1 baru saja diubah; pindai "
+                                                "lagi.")
+                                     .arg(code));
+        result.lot = chosen;
     }
     std::vector<Value> values(d->lines->definition().columns.size());
     const double counted = number(row->cells[l::Dihitung]).value_or(0) + quantity;
@@ -287,6 +397,24 @@ int CountService::apply(int id)
         }
         if (change == 0)
             continue;
+        // Goods held in lots: each lot set to what was counted of it plus what moved in it, a
+        // journal row of its own for each lot that changes.
+        std::vector<std::pair<CountLot, double>> lotChanges;
+        for (const CountLot &lot : lots(id, line.code)) {
+            const double lotChange = lot.counted.value_or(0) - lot.atStart;
+            if (const auto lotRow
+                = d->lotLines->findStored(x::Kunci, lotKey(id, line.code, lot.lot), &*tx)) {
+                std::vector<Value> lotValues(d->lotLines->definition().columns.size());
+                lotValues[x::Gerakan] = Value(lot.now - lot.atStart);
+                d->lotLines->updateLater(*tx, lotRow->rowId, cellsOf(*lotRow), { x::Gerakan },
+                                         lotValues,
+                                         QStringLiteral("Hitungan kode %1 berubah saat "
+                                                        "diterapkan.")
+                                             .arg(line.code));
+            }
+            if (lotChange != 0)
+                lotChanges.emplace_back(lot, lotChange);
+        }
         std::vector<Value> values(stockDef.columns.size());
         values[s::Kode_Barang] = toColumnValue(stockDef.columns[s::Kode_Barang], Value(line.code));
         values[s::Jumlah_Stok] = Value(after);
@@ -299,12 +427,36 @@ int CountService::apply(int id)
             values[s::Stok_Minimum] = Value(0.0);
             d->stock->insert(*tx, { s::Kode_Barang, s::Jumlah_Stok, s::Stok_Minimum }, values);
         }
-        journal.append(*tx,
-                       { movement::kCount, Value(line.code), change, Value(after), Value(),
-                         QStringLiteral("opname no. %1: dihitung %2, stok awal %3")
-                             .arg(id)
-                             .arg(formatNumber(*line.counted), formatNumber(line.atStart)),
-                         QDate::currentDate() });
+        double lotsChanged = 0;
+        for (const auto &[lot, lotChange] : lotChanges)
+            lotsChanged += lotChange;
+        if (lotChanges.empty() || lotsChanged != change) {
+            // Goods without lots, or lots that do not account for the whole difference (a lot
+            // made during the count): one row, placed among the lots by their rule.
+            journal.append(*tx,
+                           { movement::kCount, Value(line.code), change, Value(after), Value(),
+                             QStringLiteral("opname no. %1: dihitung %2, stok awal %3")
+                                 .arg(id)
+                                 .arg(formatNumber(*line.counted), formatNumber(line.atStart)),
+                             QDate::currentDate() });
+        } else {
+            double running = now;
+            for (const auto &[lot, lotChange] : lotChanges) {
+                running += lotChange;
+                Movement m { movement::kCount,
+                             Value(line.code),
+                             lotChange,
+                             Value(running),
+                             Value(),
+                             QStringLiteral("opname no. %1, lot %2: dihitung %3, stok awal %4")
+                                 .arg(id)
+                                 .arg(lot.label(), formatNumber(lot.counted.value_or(0)),
+                                      formatNumber(lot.atStart)),
+                             QDate::currentDate() };
+                m.lot.number = lot.lot;
+                journal.append(*tx, m);
+            }
+        }
         ++changed;
     }
     std::vector<Value> values(d->counts->definition().columns.size());

@@ -2,6 +2,7 @@
 
 #include "core/rights.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <memory>
@@ -35,10 +36,25 @@ struct CountLine
     double difference() const { return counted ? *counted - atStart : 0; }
 };
 
+// One lot of a counted goods held in lots: its stock when the count began and what was counted
+// of it (none: not yet).
+struct CountLot
+{
+    qint64 lot = 0;
+    QString name; // the lot number
+    QDate expiry; // none: the lot without a date
+    double atStart = 0;
+    double now = 0; // its stock now
+    std::optional<double> counted;
+    // How a person reads it: the lot number and its expiry date.
+    QString label() const;
+};
+
 // Stock counts: begun for all goods or some, counted by scans (one transaction each, so that
 // several workstations count into one count at once and nothing is lost), and applied once:
 // every stock set to what was counted plus what moved during the count, a journal row
-// "opname" for each difference, all in one transaction; then read only.
+// "opname" for each difference, all in one transaction; then read only. Goods held in lots
+// are counted lot by lot, and each lot's difference is a journal row of its own.
 class CountService
 {
 public:
@@ -55,14 +71,21 @@ public:
     // Every code of the count, by code.
     std::vector<CountLine> lines(int id);
 
-    enum class Scanned { Counted, NotInCount, Applied };
+    // The lots of a code of the count (goods held in lots), in the order goods out take them.
+    std::vector<CountLot> lots(int id, const QString &code);
+
+    enum class Scanned { Counted, NotInCount, Applied, WhichLot };
     struct Scan
     {
         Scanned outcome = Scanned::Counted;
         CountLine line;
+        std::optional<CountLot> lot; // the lot counted
+        std::vector<CountLot> choices; // WhichLot: the lots to choose from
     };
-    // Adds `quantity` to the code's count.
-    Scan scan(int id, const QString &code, double quantity);
+    // Adds `quantity` to the code's count, and for goods held in lots to the lot `lot` (by its
+    // number), or to the only one in stock: with more than one in stock and none named,
+    // nothing is counted and the lots are given to choose from (WhichLot).
+    Scan scan(int id, const QString &code, double quantity, qint64 lot = 0);
 
     // Applies the count; returns how many stocks it changed. A count applied already is
     // refused (AppError).

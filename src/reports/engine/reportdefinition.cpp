@@ -422,17 +422,30 @@ QString defaultCountDefinition()
     return QStringLiteral(
         "# Selisih stok opname: setiap kode barang satu hitungan dengan stok saat hitungan\n"
         "# dimulai, jumlah yang dihitung, gerakan sejak hitungan dimulai (barang keluar, stok\n"
-        "# masuk) dan selisihnya; kode yang belum dihitung di akhir. :id diisi program.\n"
+        "# masuk) dan selisihnya; kode yang belum dihitung di akhir. Barang yang disimpan per lot\n"
+        "# (tanggal kedaluwarsa) diikuti baris setiap lotnya. :id diisi program.\n"
         "judul = SELISIH STOK OPNAME NO. {id}\n"
         "data  = SELECT CASE WHEN l.Dihitung IS NULL THEN 2 ELSE 1 END AS Bagian, "
-        "l.Kode_Barang, b.Nama_Barang, b.Satuan, l.Stok_Awal, l.Dihitung, CASE WHEN o.Status = "
-        "'diterapkan' THEN l.Gerakan ELSE coalesce(s.Jumlah_Stok, 0) - l.Stok_Awal END AS "
-        "Gerakan, l.Dihitung - l.Stok_Awal AS Selisih, CASE WHEN l.Dihitung IS NULL THEN 'belum "
-        "dihitung' WHEN o.Status = 'diterapkan' THEN 'diterapkan' ELSE '' END AS Keterangan FROM "
-        "topnamebrg l JOIN topname o ON o.No_Opname = l.No_Opname LEFT JOIN tbarang b ON "
-        "b.Kode_Barang = l.Kode_Barang LEFT JOIN tstok s ON s.Kode_Barang = l.Kode_Barang WHERE "
-        "l.No_Opname = :id\n"
-        "urut  = Bagian, Kode_Barang\n"
+        "l.Kode_Barang, 0 AS Baris, b.Nama_Barang, b.Satuan, l.Stok_Awal, l.Dihitung, CASE WHEN "
+        "o.Status = 'diterapkan' THEN l.Gerakan ELSE coalesce(s.Jumlah_Stok, 0) - l.Stok_Awal END "
+        "AS Gerakan, l.Dihitung - l.Stok_Awal AS Selisih, CASE WHEN l.Dihitung IS NULL THEN "
+        "'belum dihitung' WHEN o.Status = 'diterapkan' THEN 'diterapkan' ELSE '' END AS "
+        "Keterangan FROM topnamebrg l JOIN topname o ON o.No_Opname = l.No_Opname LEFT JOIN "
+        "tbarang b ON b.Kode_Barang = l.Kode_Barang LEFT JOIN tstok s ON s.Kode_Barang = "
+        "l.Kode_Barang WHERE l.No_Opname = :id UNION ALL SELECT CASE WHEN l.Dihitung IS NULL THEN "
+        "2 ELSE 1 END, x.Kode_Barang, x.No_Lot, "
+        "'lot ' || CASE WHEN t.Lot <> '' THEN t.Lot || ' ' ELSE '' END || CASE WHEN "
+        "t.Kedaluwarsa IS NULL THEN 'tanpa tanggal' ELSE 'ED ' || substr(CAST(t.Kedaluwarsa AS "
+        "TEXT), 9, 2) || '/' || substr(CAST(t.Kedaluwarsa AS TEXT), 6, 2) || '/' || "
+        "substr(CAST(t.Kedaluwarsa AS TEXT), 1, 4) END"
+        ", NULL, x.Stok_Awal, CASE WHEN l.Dihitung IS NULL THEN NULL ELSE "
+        "coalesce(x.Dihitung, 0) END, CASE WHEN o.Status = 'diterapkan' THEN x.Gerakan ELSE "
+        "coalesce(t.Jumlah, 0) - x.Stok_Awal END, CASE WHEN l.Dihitung IS NULL THEN NULL ELSE "
+        "coalesce(x.Dihitung, 0) - x.Stok_Awal END, '' FROM topnamelot x JOIN topnamebrg l ON "
+        "l.No_Opname = x.No_Opname AND l.Kode_Barang = x.Kode_Barang JOIN topname o ON "
+        "o.No_Opname = x.No_Opname LEFT JOIN tlot t ON t.No_Lot = x.No_Lot WHERE x.No_Opname = "
+        ":id\n"
+        "urut  = Bagian, Kode_Barang, Baris\n"
         "kolom = Kode_Barang | Kode | 20 | kiri | teks\n"
         "kolom = Nama_Barang | Nama Barang | 40 | kiri | teks\n"
         "kolom = Satuan | Satuan | 16 | kiri | teks\n"
@@ -447,18 +460,81 @@ QString defaultCountSheetDefinition()
 {
     return QStringLiteral(
         "# Lembar hitung stok opname: kode, nama dan satuan setiap barang satu hitungan, dengan\n"
-        "# kolom kosong untuk jumlah yang dihitung. :id diisi program.\n"
+        "# kolom kosong untuk jumlah yang dihitung; barang yang disimpan per lot diikuti baris\n"
+        "# setiap lotnya. :id diisi program.\n"
         "judul = LEMBAR HITUNG STOK OPNAME NO. {id}\n"
-        "data  = SELECT l.Kode_Barang, b.Nama_Barang, b.Satuan, '' AS Jumlah, '' AS Paraf FROM "
-        "topnamebrg l LEFT JOIN tbarang b ON b.Kode_Barang = l.Kode_Barang WHERE l.No_Opname = "
-        ":id\n"
-        "urut  = Kode_Barang\n"
+        "data  = SELECT l.Kode_Barang, 0 AS Baris, b.Nama_Barang, b.Satuan, '' AS Jumlah, '' AS "
+        "Paraf FROM topnamebrg l LEFT JOIN tbarang b ON b.Kode_Barang = l.Kode_Barang WHERE "
+        "l.No_Opname = :id UNION ALL SELECT x.Kode_Barang, x.No_Lot, "
+        "'lot ' || CASE WHEN t.Lot <> '' THEN t.Lot || ' ' ELSE '' END || CASE WHEN "
+        "t.Kedaluwarsa IS NULL THEN 'tanpa tanggal' ELSE 'ED ' || substr(CAST(t.Kedaluwarsa AS "
+        "TEXT), 9, 2) || '/' || substr(CAST(t.Kedaluwarsa AS TEXT), 6, 2) || '/' || "
+        "substr(CAST(t.Kedaluwarsa AS TEXT), 1, 4) END"
+        ", '', '', '' FROM topnamelot x LEFT JOIN tlot t ON t.No_Lot = x.No_Lot WHERE "
+        "x.No_Opname = :id\n"
+        "urut  = Kode_Barang, Baris\n"
         "kolom = Kode_Barang | Kode | 26 | kiri | teks\n"
         "kolom = Nama_Barang | Nama Barang | 60 | kiri | teks\n"
         "kolom = Satuan | Satuan | 24 | kiri | teks\n"
         "kolom = Jumlah | Jumlah dihitung | 40 | kiri | teks\n"
         "kolom = Paraf | Paraf | 24 | kiri | teks\n");
 }
+
+namespace {
+
+// The defaults before goods were counted lot by lot.
+QStringList countDefinitionsBefore()
+{
+    return { [] {
+        return QStringLiteral(
+            "# Selisih stok opname: setiap kode barang satu hitungan dengan stok saat hitungan\n"
+            "# dimulai, jumlah yang dihitung, gerakan sejak hitungan dimulai (barang keluar, stok\n"
+            "# masuk) dan selisihnya; kode yang belum dihitung di akhir. :id diisi program.\n"
+            "judul = SELISIH STOK OPNAME NO. {id}\n"
+            "data  = SELECT CASE WHEN l.Dihitung IS NULL THEN 2 ELSE 1 END AS Bagian, "
+            "l.Kode_Barang, b.Nama_Barang, b.Satuan, l.Stok_Awal, l.Dihitung, CASE WHEN o.Status = "
+            "'diterapkan' THEN l.Gerakan ELSE coalesce(s.Jumlah_Stok, 0) - l.Stok_Awal END AS "
+            "Gerakan, l.Dihitung - l.Stok_Awal AS Selisih, CASE WHEN l.Dihitung IS NULL THEN "
+            "'belum "
+            "dihitung' WHEN o.Status = 'diterapkan' THEN 'diterapkan' ELSE '' END AS Keterangan "
+            "FROM "
+            "topnamebrg l JOIN topname o ON o.No_Opname = l.No_Opname LEFT JOIN tbarang b ON "
+            "b.Kode_Barang = l.Kode_Barang LEFT JOIN tstok s ON s.Kode_Barang = l.Kode_Barang "
+            "WHERE "
+            "l.No_Opname = :id\n"
+            "urut  = Bagian, Kode_Barang\n"
+            "kolom = Kode_Barang | Kode | 20 | kiri | teks\n"
+            "kolom = Nama_Barang | Nama Barang | 40 | kiri | teks\n"
+            "kolom = Satuan | Satuan | 16 | kiri | teks\n"
+            "kolom = Stok_Awal | Stok awal | 20 | kanan | ribuan\n"
+            "kolom = Dihitung | Dihitung | 20 | kanan | ribuan\n"
+            "kolom = Gerakan | Gerakan | 18 | kanan | ribuan\n"
+            "kolom = Selisih | Selisih | 18 | kanan | ribuan\n"
+            "kolom = Keterangan | Keterangan | 28 | kiri | teks\n");
+    }() };
+}
+
+QStringList countSheetDefinitionsBefore()
+{
+    return { [] {
+        return QStringLiteral(
+            "# Lembar hitung stok opname: kode, nama dan satuan setiap barang satu hitungan, "
+            "dengan\n"
+            "# kolom kosong untuk jumlah yang dihitung. :id diisi program.\n"
+            "judul = LEMBAR HITUNG STOK OPNAME NO. {id}\n"
+            "data  = SELECT l.Kode_Barang, b.Nama_Barang, b.Satuan, '' AS Jumlah, '' AS Paraf FROM "
+            "topnamebrg l LEFT JOIN tbarang b ON b.Kode_Barang = l.Kode_Barang WHERE l.No_Opname = "
+            ":id\n"
+            "urut  = Kode_Barang\n"
+            "kolom = Kode_Barang | Kode | 26 | kiri | teks\n"
+            "kolom = Nama_Barang | Nama Barang | 60 | kiri | teks\n"
+            "kolom = Satuan | Satuan | 24 | kiri | teks\n"
+            "kolom = Jumlah | Jumlah dihitung | 40 | kiri | teks\n"
+            "kolom = Paraf | Paraf | 24 | kiri | teks\n");
+    }() };
+}
+
+} // namespace
 
 QString defaultUserMovementsDefinition()
 {
@@ -738,8 +814,10 @@ const std::vector<ReportKind> &reportKinds()
           stockCardDefinitionsBefore },
         { "pengguna", "mutasi-pengguna.rpt", defaultUserMovementsDefinition, N::Period, nullptr,
           userMovementsDefinitionsBefore },
-        { "opname", "opname.rpt", defaultCountDefinition, N::Count },
-        { "lembar-opname", "lembar-opname.rpt", defaultCountSheetDefinition, N::Count },
+        { "opname", "opname.rpt", defaultCountDefinition, N::Count, nullptr,
+          countDefinitionsBefore },
+        { "lembar-opname", "lembar-opname.rpt", defaultCountSheetDefinition, N::Count, nullptr,
+          countSheetDefinitionsBefore },
         { "nilai", "nilai.rpt", defaultStockValueDefinition, N::Date },
         { "hpp", "hpp.rpt", defaultCostOfGoodsDefinition, N::Period },
         { "harga-beli", "harga-beli.rpt", defaultPurchasePriceDefinition, N::Code, nullptr,

@@ -271,8 +271,38 @@ void frmopname::on_txtkode_returnPressed()
             true);
         return;
     }
-    const CountService::Scan scanned = app().counts().scan(m_count->id, code, quantity);
+    CountService::Scan scanned = app().counts().scan(m_count->id, code, quantity);
+    if (scanned.outcome == CountService::Scanned::WhichLot) {
+        // More than one lot of the code in stock: which one was counted.
+        QStringList listed;
+        for (size_t i = 0; i < scanned.choices.size(); ++i)
+            listed << QStringLiteral("%1. %2, stok %3")
+                          .arg(i + 1)
+                          .arg(scanned.choices[i].label(),
+                               formatNumber(scanned.choices[i].now, -1, true));
+        const QString answer
+            = app().dialogs().input(QStringLiteral("Kode %1 ada di beberapa lot. Ketik nomor lot "
+                                                   "yang dihitung:\n%2")
+                                        .arg(code, listed.join(QLatin1Char('\n'))),
+                                    QStringLiteral("Pilih Lot"));
+        if (answer.trimmed().isEmpty()) {
+            say(QStringLiteral("Lot tidak dipilih; kode %1 tidak dihitung.").arg(code), true);
+            return;
+        }
+        bool ok = false;
+        const int choice = answer.trimmed().toInt(&ok);
+        if (!ok || choice < 1 || choice > int(scanned.choices.size())) {
+            say(QStringLiteral("Pilihan \"%1\" tidak ada; kode %2 tidak dihitung.")
+                    .arg(answer.trimmed().left(20), code),
+                true);
+            return;
+        }
+        scanned = app().counts().scan(m_count->id, code, quantity,
+                                      scanned.choices[size_t(choice - 1)].lot);
+    }
     switch (scanned.outcome) {
+    case CountService::Scanned::WhichLot:
+        return; // asked above
     case CountService::Scanned::NotInCount: {
         say(QStringLiteral("Kode %1 tidak ada dalam hitungan ini.").arg(code), true);
         // Listed with how often it was scanned: the next scan overwrites the line above.
@@ -298,8 +328,11 @@ void frmopname::on_txtkode_returnPressed()
     }
     showLine(scanned.line);
     txtjumlah->setText(QStringLiteral("1"));
-    say(QStringLiteral("%1 %2: %3")
-            .arg(code, scanned.line.name, formatNumber(*scanned.line.counted)),
+    say(scanned.lot ? QStringLiteral("%1 %2: %3 (lot %4: %5)")
+                          .arg(code, scanned.line.name, formatNumber(*scanned.line.counted),
+                               scanned.lot->label(), formatNumber(scanned.lot->counted.value_or(0)))
+                    : QStringLiteral("%1 %2: %3")
+                          .arg(code, scanned.line.name, formatNumber(*scanned.line.counted)),
         false);
 }
 

@@ -339,7 +339,7 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
     prepare(*db, conninfo);
     db->exec("LOCK TABLE tpass, tpengguna, tlogmasuk, tbarang, tstok, tbrgkeluar, tmutasi, "
              "topname, topnamebrg, tposting, tnilai, tnilaimutasi, tsaldo, tterima, tterimabrg, "
-             "thargajual, tlot, tlotmutasi, tkedaluwarsa IN EXCLUSIVE MODE");
+             "thargajual, tlot, tlotmutasi, tkedaluwarsa, topnamelot IN EXCLUSIVE MODE");
     for (const TableDef *table : allOurTables()) {
         const PgResult r = db->exec("SELECT count(*) FROM " + table->name.toUtf8());
         if (r.bytes(0, 0) != "0")
