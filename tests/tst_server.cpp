@@ -6,6 +6,7 @@
 #include "files/folderlock.h"
 #include "model/gridmodel.h"
 #include "model/recordsource.h"
+#include "owncluster.h"
 #include "screens/goods/frmbrg.h"
 #include "screens/issue/frmkeluar.h"
 #include "screens/shell/frmutama.h"
@@ -27,6 +28,9 @@
 
 using namespace gudang;
 using test::Env;
+
+using gudang::test::clusterScript;
+using gudang::test::OwnCluster;
 
 namespace {
 
@@ -55,43 +59,6 @@ std::pair<int, QString> runProgram(const QStringList &arguments)
     return { p.exitCode(),
              QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()) };
 }
-
-QString clusterScript()
-{
-    return QStringLiteral(GUDANG_TEST_DIR "/pgcluster.sh");
-}
-
-// A server of the test's own, which it may stop and start; the suites' Env uses it while the
-// value lives.
-struct OwnCluster
-{
-    OwnCluster()
-        : folder(QStringLiteral("/tmp/gudang-pg-XXXXXX"))
-        , suiteServer(qgetenv("GUDANG_TEST_SERVER"))
-    {
-        QProcess cluster;
-        cluster.start(QStringLiteral("bash"),
-                      { clusterScript(), QStringLiteral("start"), folder.path() });
-        cluster.waitForFinished(60000);
-        base = QString::fromUtf8(cluster.readAllStandardOutput()).trimmed();
-        qputenv("GUDANG_TEST_SERVER", base.toUtf8());
-    }
-    ~OwnCluster()
-    {
-        qputenv("GUDANG_TEST_SERVER", suiteServer);
-        QProcess::execute(QStringLiteral("bash"),
-                          { clusterScript(), QStringLiteral("stop"), folder.path() });
-    }
-    int run(const QStringList &what) const
-    {
-        return QProcess::execute(QStringLiteral("bash"),
-                                 QStringList { clusterScript(), what.value(0), folder.path() }
-                                     + what.mid(1));
-    }
-    QTemporaryDir folder;
-    QByteArray suiteServer;
-    QString base;
-};
 
 } // namespace
 

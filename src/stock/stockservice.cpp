@@ -4,6 +4,7 @@
 #include "core/locations.h"
 #include "core/schema.h"
 #include "journal.h"
+#include "offline.h"
 #include "store/serverusers.h"
 #include "store/store.h"
 #include "store/tableaccess.h"
@@ -85,6 +86,8 @@ struct StockService::Impl
     std::shared_ptr<Store> store;
     std::unique_ptr<TableAccess> stock, out;
     std::unique_ptr<Journal> journal;
+    // Where postings wait while the server is away; none: a posting then fails.
+    std::shared_ptr<OfflinePostings> offline;
 };
 
 StockService::StockService(QString workingAddress, QString user, Role role)
@@ -104,6 +107,11 @@ void StockService::setUser(const QString &user, Role role)
 const QString &StockService::user() const
 {
     return d->user;
+}
+
+void StockService::setOffline(std::shared_ptr<OfflinePostings> offline)
+{
+    d->offline = std::move(offline);
 }
 
 StockService::Booking StockService::book(RecordSource &stock, const QString &code, double quantity,
@@ -209,26 +217,6 @@ void checkPostingDate(const QDateTime &date)
                        AppError::Kind::Refused);
 }
 
-// The posting rules, on the stock `now` (a number), as the server's posting has them too: a
-// quantity that is not a finite number of 0 or more goes nowhere.
-PostingResult decide(const Value &stock, const PostingRequest &request)
-{
-    PostingResult result;
-    result.stock = stock;
-    const double now = stock.toNumber();
-    const double quantity = request.quantity;
-    result.equal = now == quantity;
-    if (!std::isfinite(quantity) || quantity < 0)
-        result.outcome = PostingResult::NotAQuantity;
-    else if (now < quantity)
-        result.outcome = PostingResult::Short;
-    else if (result.equal && request.confirmedAt != now)
-        result.outcome = PostingResult::AskEqual;
-    else if (!result.equal && !(now > now - quantity))
-        result.outcome = PostingResult::NotAQuantity;
-    return result;
-}
-
 } // namespace
 
 // The stock row lowered only as it was read, then the goods-out row with its journal row, in
@@ -283,6 +271,26 @@ void StockService::writePosting(JoinedTransaction &tx, RecordSource &out, Record
     stock.takeStoredRow(read.rowId, change.after);
 }
 
+// The posting rules, on the stock `now` (a number), as the server's posting has them too: a
+// quantity that is not a finite number of 0 or more goes nowhere.
+PostingResult decidePosting(const Value &stock, const PostingRequest &request)
+{
+    PostingResult result;
+    result.stock = stock;
+    const double now = stock.toNumber();
+    const double quantity = request.quantity;
+    result.equal = now == quantity;
+    if (!std::isfinite(quantity) || quantity < 0)
+        result.outcome = PostingResult::NotAQuantity;
+    else if (now < quantity)
+        result.outcome = PostingResult::Short;
+    else if (result.equal && request.confirmedAt != now)
+        result.outcome = PostingResult::AskEqual;
+    else if (!result.equal && !(now > now - quantity))
+        result.outcome = PostingResult::NotAQuantity;
+    return result;
+}
+
 QString StockService::tokenFor(const PostingRequest &request)
 {
     if (!request.token.isEmpty())
@@ -332,6 +340,27 @@ PostingResult StockService::postOnServer(RecordSource &out, RecordSource &stock,
             throw AppError(QStringLiteral("Posting barang keluar kode %1 tidak disimpan: %2")
                                .arg(request.code, e.description()),
                            e.kind(), e.sqlState(), e.detail());
+        if (d->offline && serverAway(e)) {
+            // The till goes on: the posting waits in the outbox with its token, which decides
+            // when it is sent whether the server has it already.
+            if (e.kind() == AppError::Kind::Unsure) {
+                try {
+                    if (const auto number = serverPostingOf(conninfo, sent.token)) {
+                        result.notice = QStringLiteral("Hubungan ke server sempat terputus; "
+                                                       "posting barang keluar kode %1 sejumlah "
+                                                       "%2 sudah tersimpan (nomor %3).")
+                                            .arg(request.code, request.quantityText)
+                                            .arg(*number);
+                        return result;
+                    }
+                } catch (const AppError &again) {
+                    if (!serverAway(again))
+                        throw;
+                }
+            }
+            d->unsure.reset();
+            return d->offline->post(stock, sent, d->user);
+        }
         if (e.kind() != AppError::Kind::Unsure)
             throw;
         // The answer was lost: the server, once it answers again, says whether it has it.
@@ -426,7 +455,7 @@ PostingResult StockService::post(RecordSource &out, RecordSource &stock,
             const std::vector<Value> values = valuesOf(stockDef, *read);
             if (!values[s::Kode_Barang].isNull() && values[s::Kode_Barang].toText() == request.code
                 && !values[s::Jumlah_Stok].isNull()) {
-                const PostingResult result = decide(values[s::Jumlah_Stok], request);
+                const PostingResult result = decidePosting(values[s::Jumlah_Stok], request);
                 if (result.outcome == PostingResult::Done) {
                     try {
                         JoinedTransaction tx(*d->store);
@@ -456,7 +485,7 @@ PostingResult StockService::post(RecordSource &out, RecordSource &stock,
         stock.takeStoredRow(stored->rowId, stockValues);
         return none;
     }
-    const PostingResult result = decide(stockValues[s::Jumlah_Stok], request);
+    const PostingResult result = decidePosting(stockValues[s::Jumlah_Stok], request);
     if (result.outcome == PostingResult::Done) {
         writePosting(tx, out, stock, *stored, request);
         return result;

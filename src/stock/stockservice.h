@@ -12,6 +12,7 @@
 namespace gudang {
 
 class JoinedTransaction;
+class OfflinePostings;
 struct StoredRow;
 
 // One goods-out posting as the goods-out screen makes it.
@@ -39,6 +40,9 @@ struct PostingResult
     QString notice;
 };
 
+// The posting rules on the stock `stock` (a number), as the server's posting has them too.
+PostingResult decidePosting(const Value &stock, const PostingRequest &request);
+
 // The stock rules: every change of a stock quantity and of a goods-out row, each written with
 // its journal rows in one transaction of the working store (one the caller has begun on that
 // store, or one of its own). The record sources given are the screens' snapshots, which take
@@ -55,6 +59,9 @@ public:
 
     void setUser(const QString &user, Role role);
     const QString &user() const;
+    // On a server: postings that cannot reach it wait there (OfflinePostings) instead of
+    // failing.
+    void setOffline(std::shared_ptr<OfflinePostings> offline);
 
     // A received quantity for a code (the stock entry screen's booking): added to the stock
     // as stored now, held until the commit, or a new stock record with the minimum. The stock

@@ -71,11 +71,12 @@ struct ServerPosting
 };
 // `quantity` is the goods-out row's and the stock's; `confirmedAt` the stock at which the user
 // said to take all of it; `token` the workstation's own for this posting; `user` the name the
-// journal gives when the session is the store's own role (a person is named by the server). A
-// connection lost before the answer throws AppError of Kind::Unsure.
+// journal gives when the session is the store's own role (a person is named by the server);
+// `made` when it was typed at a till that could not reach the server (the journal row says so).
+// A connection lost before the answer throws AppError of Kind::Unsure.
 ServerPosting serverPost(const QString &conninfo, const QString &code, const QDateTime &date,
                          double quantity, std::optional<double> confirmedAt, const QString &token,
-                         const QString &user);
+                         const QString &user, const QDateTime &made = {});
 // The goods-out number of the posting with the token, none when the server has no such posting
 // (one being written is waited for).
 std::optional<qint64> serverPostingOf(const QString &conninfo, const QString &token);

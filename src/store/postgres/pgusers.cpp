@@ -260,7 +260,8 @@ const QByteArray kLotBody = R"SQL(
 // token, by which a posting sent twice is written once ('sudah': the row it wrote then).
 const QByteArray kPostingFunction = R"SQL(
 CREATE FUNCTION @S.gudang_keluar(p_kode text, p_tanggal timestamp, p_jumlah double precision,
-                                 p_setuju double precision, p_token text, p_pengguna text)
+                                 p_setuju double precision, p_token text, p_pengguna text,
+                                 p_dibuat timestamp DEFAULT NULL)
 RETURNS TABLE (hasil @S.gudang_hasil, stok double precision, minimum double precision,
                id_stok bigint, id_keluar bigint, nomor integer)
 LANGUAGE plpgsql SECURITY DEFINER @PATH AS $f$
@@ -347,7 +348,10 @@ BEGIN
   INSERT INTO @S.tmutasi (waktu, pengguna, jenis, kode_barang, perubahan, stok_akhir, no_keluar,
                           keterangan, tanggal)
   VALUES (localtimestamp(0), v_siapa, 'barang keluar',
-          pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, v_no, '',
+          pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, v_no,
+          CASE WHEN p_dibuat IS NULL THEN ''
+               ELSE 'luring, dibuat di kasir '
+                    || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS') END,
           pg_catalog.date_trunc('day', p_tanggal))
   RETURNING no_mutasi INTO n_no;
   -- The change and the stock before it as the journal row gives them, as gudang_nilai() reads.
@@ -578,7 +582,8 @@ const ServerFunction kFunctions[] = {
     { &kLogFunction, "gudang_catat(text, text, text, text)", false },
     { &kValueFunction, "gudang_nilai(double precision, text, timestamp, bigint)", false },
     { &kPostingFunction,
-      "gudang_keluar(text, timestamp, double precision, double precision, text, text)", false },
+      "gudang_keluar(text, timestamp, double precision, double precision, text, text, timestamp)",
+      false },
     { &kTokenFunction, "gudang_keluar_token(text)", false },
     { &kOwnerCheck, "gudang_pemilik_saja()", true },
     { &kPersonCheck, "gudang_orang_toko(text)", true },
@@ -589,6 +594,7 @@ const ServerFunction kFunctions[] = {
 
 // Functions of earlier versions that are no more.
 const char *const kOldFunctions[] = {
+    "gudang_keluar(text, timestamp, double precision, double precision, text, text)",
     "gudang_nilai(double precision)",
     "gudang_keluar(text, timestamp, double precision, double precision, double precision)",
     "gudang_nilai_baris(integer, text, timestamp, double precision, double precision, double "
@@ -1021,7 +1027,7 @@ void serverLog(const QString &conninfo, const QString &name, const QString &even
 
 ServerPosting serverPost(const QString &conninfo, const QString &code, const QDateTime &date,
                          double quantity, std::optional<double> confirmedAt, const QString &token,
-                         const QString &user)
+                         const QString &user, const QDateTime &made)
 {
     auto db = PgDatabase::open(conninfo);
     const auto number = [](double v) {
@@ -1029,11 +1035,14 @@ ServerPosting serverPost(const QString &conninfo, const QString &code, const QDa
     };
     const PgResult r = db->execOnce(
         "SELECT hasil, stok, minimum, id_stok, id_keluar, nomor FROM gudang_keluar($1, $2, $3, "
-        "$4, $5, $6)",
+        "$4, $5, $6, $7)",
         { code.toUtf8(), date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
           number(quantity),
           confirmedAt ? std::optional<QByteArray>(number(*confirmedAt)) : std::nullopt,
-          token.toUtf8(), user.toUtf8() },
+          token.toUtf8(), user.toUtf8(),
+          made.isValid() ? std::optional<QByteArray>(
+              made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8())
+                         : std::nullopt },
         QByteArrayLiteral("gudang_keluar"));
     if (r.rows() != 1)
         throw AppError(QStringLiteral("Server tidak menjawab posting barang keluar."));

@@ -1,0 +1,170 @@
+#include "offline.h"
+#include "core/apperror.h"
+#include "core/schema.h"
+#include "store/serverusers.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace gudang {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString refusal(const ServerPosting &p)
+{
+    using O = ServerPosting::Outcome;
+    switch (p.outcome) {
+    case O::CodeGone:
+        return QStringLiteral("kode barang tidak terdaftar lagi");
+    case O::NoStockValue:
+        return QStringLiteral("stok kode itu belum diisi");
+    case O::Short:
+        return QStringLiteral("stok di server tinggal %1")
+            .arg(formatNumber(p.stock.value_or(0), -1, true));
+    default:
+        return QStringLiteral("jumlah ditolak server");
+    }
+}
+
+} // namespace
+
+bool serverAway(const AppError &e)
+{
+    using K = AppError::Kind;
+    return e.kind() == K::CannotOpen || e.kind() == K::ConnectionLost || e.kind() == K::Unsure
+        || e.kind() == K::Timeout;
+}
+
+OfflinePostings::OfflinePostings(const QString &outboxPath, QString conninfo)
+    : m_outbox(openOutbox(outboxPath))
+    , m_conninfo(std::move(conninfo))
+{ }
+
+OfflinePostings::~OfflinePostings() = default;
+
+PostingResult OfflinePostings::post(RecordSource &stock, const PostingRequest &request,
+                                    const QString &user)
+{
+    namespace s = col::tstok;
+    const auto onCode = [&] {
+        return stock.currentRow() >= 0 && !stock.eof() && !stock.field(s::Kode_Barang).isNull()
+            && stock.field(s::Kode_Barang).toText() == request.code;
+    };
+    if (!onCode()) {
+        stock.moveFirst();
+        stock.find(QStringLiteral("Kode_Barang"), request.code);
+    }
+    if (!onCode())
+        throw AppError(QStringLiteral("Server database tidak dapat dihubungi, dan stok kode %1 "
+                                      "belum pernah dibaca komputer ini; posting tidak disimpan. "
+                                      "Ulangi setelah server dapat dihubungi.")
+                           .arg(request.code),
+                       AppError::Kind::Refused);
+    const Value read = stock.field(s::Jumlah_Stok);
+    if (read.isNull()) {
+        PostingResult none;
+        none.outcome = PostingResult::NoStockValue;
+        return none;
+    }
+    double waiting = 0;
+    for (const Outbox::Entry &e : m_outbox->entries()) {
+        if (e.code == request.code && !e.pending)
+            waiting += e.quantity;
+    }
+    PostingResult result = decidePosting(Value(read.toNumber() - waiting), request);
+    if (result.outcome != PostingResult::Done)
+        return result;
+    Outbox::Entry e;
+    e.token = request.token;
+    e.code = request.code;
+    e.date = request.date.toString(kDateFormat);
+    e.quantityText = request.quantityText;
+    e.quantity = request.quantity;
+    e.confirmedAt = request.confirmedAt;
+    e.user = user;
+    e.made = QDateTime::currentDateTime().toString(kDateFormat);
+    m_outbox->add(e);
+    result.notice = QStringLiteral("Luring: %1 posting belum terkirim").arg(unsent());
+    return result;
+}
+
+int OfflinePostings::unsent()
+{
+    int n = 0;
+    for (const Outbox::Entry &e : m_outbox->entries())
+        n += e.pending ? 0 : 1;
+    return n;
+}
+
+int OfflinePostings::pending()
+{
+    int n = 0;
+    for (const Outbox::Entry &e : m_outbox->entries())
+        n += e.pending ? 1 : 0;
+    return n;
+}
+
+std::vector<Outbox::Entry> OfflinePostings::pendingEntries()
+{
+    std::vector<Outbox::Entry> out;
+    for (const Outbox::Entry &e : m_outbox->entries()) {
+        if (e.pending)
+            out.push_back(e);
+    }
+    return out;
+}
+
+OfflinePostings::Sent OfflinePostings::send()
+{
+    Sent sent;
+    for (const Outbox::Entry &e : m_outbox->entries()) {
+        if (e.pending)
+            continue;
+        ServerPosting p;
+        try {
+            const QDateTime date = QDateTime::fromString(e.date, kDateFormat);
+            p = serverPost(m_conninfo, e.code, date, e.quantity, e.confirmedAt, e.token, e.user,
+                           QDateTime::fromString(e.made, kDateFormat));
+            // The whole stock: the till decided on it with what it knew; the server's stock
+            // being exactly the quantity, it is taken.
+            if (p.outcome == ServerPosting::Outcome::AskEqual && p.stock)
+                p = serverPost(m_conninfo, e.code, date, e.quantity, p.stock, e.token, e.user,
+                               QDateTime::fromString(e.made, kDateFormat));
+        } catch (const AppError &error) {
+            if (!serverAway(error))
+                throw;
+            sent.reached = false;
+            return sent; // the rest waits, in order; this one is sent again with its token
+        }
+        using O = ServerPosting::Outcome;
+        if (p.outcome == O::Done || p.outcome == O::Already) {
+            m_outbox->remove(e.id);
+            ++(p.outcome == O::Done ? sent.sent : sent.already);
+        } else {
+            m_outbox->setPending(e.id, refusal(p));
+            ++sent.refused;
+        }
+    }
+    return sent;
+}
+
+OfflinePostings::Sent OfflinePostings::repost(qint64 id, const QString &quantityText,
+                                              double quantity, const QString &user, Role role)
+{
+    requireRight(user, role, Right::Stock);
+    if (!std::isfinite(quantity) || quantity <= 0)
+        throw AppError(QStringLiteral("Jumlah barang keluar harus lebih dari 0."),
+                       AppError::Kind::Refused);
+    m_outbox->setQuantity(id, quantityText, quantity);
+    return send();
+}
+
+void OfflinePostings::cancel(qint64 id, const QString &user, Role role)
+{
+    requireRight(user, role, Right::Stock);
+    m_outbox->remove(id);
+}
+
+} // namespace gudang

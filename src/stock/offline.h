@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/apperror.h"
+#include "stockservice.h"
+#include "store/outbox.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace gudang {
+
+// Goods out at a till whose server cannot be reached: each posting is decided by the posting
+// rule against the stock this workstation last read, less its own postings not yet sent, and
+// kept in the outbox file before the till goes on. Once the server answers again, the outbox
+// is sent in order, each posting with its own token (so that the server writes it once,
+// however often it is sent), its own date, person and the time it was typed. A posting the
+// server refuses now (the stock fell meanwhile) stays as pending ("Posting Tertunda") until
+// the owner or the warehouse keeper posts it with another quantity or cancels it.
+class OfflinePostings
+{
+public:
+    // The outbox file `outboxPath` of the workstation, the server's connection string.
+    OfflinePostings(const QString &outboxPath, QString conninfo);
+    ~OfflinePostings();
+
+    // A posting while the server is away, by `user`: decided against the stock row of the code
+    // as `stock` last read it less the outbox's postings of the code; kept when it goes ahead.
+    // A code this workstation never read is refused (AppError).
+    PostingResult post(RecordSource &stock, const PostingRequest &request, const QString &user);
+
+    // Postings waiting to be sent, and those the server refused.
+    int unsent();
+    int pending();
+    std::vector<Outbox::Entry> pendingEntries();
+
+    struct Sent
+    {
+        int sent = 0; // written by the server now
+        int already = 0; // written before (a send cut off before its answer)
+        int refused = 0; // kept as pending
+        bool reached = true; // false: the server could not be reached; the rest waits
+    };
+    // Sends what waits, in order; stops at the first failure to reach the server.
+    Sent send();
+
+    // A pending posting with another quantity, sent again at once; cancelled: gone. Owner
+    // or warehouse keeper (`role`).
+    Sent repost(qint64 id, const QString &quantityText, double quantity, const QString &user,
+                Role role);
+    void cancel(qint64 id, const QString &user, Role role);
+
+private:
+    std::unique_ptr<Outbox> m_outbox;
+    QString m_conninfo;
+};
+
+// Whether a failure says that the server could not be reached (nothing of the posting was
+// written, or the server may have it: its token decides when it is sent again).
+bool serverAway(const AppError &e);
+
+} // namespace gudang

@@ -1,0 +1,168 @@
+// A till whose server goes away: postings decided against the stock it last read and kept in
+// its outbox, sent once the server is back, each written once; refused ones kept as pending.
+#include "core/schema.h"
+#include "model/recordsource.h"
+#include "owncluster.h"
+#include "stock/offline.h"
+#include "stock/stockservice.h"
+#include "support.h"
+
+#include <QTest>
+#include <random>
+#include <thread>
+
+using namespace gudang;
+using gudang::test::Env;
+
+namespace {
+
+const QStringList kCodes { "K1", "K2", "K3" };
+constexpr int kStart = 60;
+
+// A workstation: its stock read while the server was there, its own outbox.
+struct Till
+{
+    Till(Env &env, const QString &outbox)
+        : path(env.locations.workingPath())
+        , stock(openRecordSource(path, QStringLiteral("tstok")))
+        , out(openRecordSource(path, QStringLiteral("tbrgkeluar")))
+        , offline(std::make_shared<OfflinePostings>(outbox, serverConninfo(path)))
+        , service(path, QStringLiteral("admin"))
+    {
+        stock->recordCount();
+        out->recordCount();
+        service.setOffline(offline);
+    }
+    // A posting as the goods-out screen makes it; the outcome.
+    PostingResult post(const QString &code, double quantity)
+    {
+        stock->moveFirst();
+        stock->find(QStringLiteral("Kode_Barang"), code);
+        PostingRequest r { code, QDateTime::currentDateTime(), QString::number(quantity), quantity,
+                           std::nullopt };
+        PostingResult p = service.post(*out, *stock, r);
+        if (p.outcome == PostingResult::AskEqual) {
+            r.confirmedAt = p.stock.toNumber();
+            p = service.post(*out, *stock, r);
+        }
+        return p;
+    }
+    QString path;
+    std::unique_ptr<RecordSource> stock, out;
+    std::shared_ptr<OfflinePostings> offline;
+    StockService service;
+};
+
+// What the server holds: every code's stock, and whether the goods out and the journal agree
+// with it.
+void checkServer(const QString &path, int acceptedTotal)
+{
+    QCOMPARE(Env::query(path,
+                        QStringLiteral("SELECT count(*), count(DISTINCT No_Keluar) FROM "
+                                       "tbrgkeluar")),
+             QStringList { QStringLiteral("%1|%1").arg(acceptedTotal) });
+    QCOMPARE(Env::query(path,
+                        QStringLiteral("SELECT count(*), count(DISTINCT Token) FROM "
+                                       "tposting")),
+             QStringList { QStringLiteral("%1|%1").arg(acceptedTotal) });
+    for (const QString &code : kCodes) {
+        const QStringList row
+            = Env::query(path,
+                         QStringLiteral("SELECT s.Jumlah_Stok, (SELECT coalesce(sum(k.Jumlah), "
+                                        "0) FROM tbrgkeluar k WHERE k.Kode_Barang = "
+                                        "s.Kode_Barang), (SELECT sum(m.Perubahan) FROM "
+                                        "tmutasi m WHERE m.Kode_Barang = s.Kode_Barang) "
+                                        "FROM tstok s WHERE s.Kode_Barang = '%1'")
+                             .arg(code))[0]
+                  .split(QLatin1Char('|'));
+        QVERIFY2(row[0].toDouble() >= 0, qPrintable(code));
+        QCOMPARE(row[0].toDouble(), kStart - row[1].toDouble());
+        QCOMPARE(row[2].toDouble(), row[0].toDouble() - kStart); // (the start was put in by SQL)
+    }
+}
+
+} // namespace
+
+class TestOffline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Two tills post 100 times each while the server is stopped, together more than the stock;
+    // the server comes back and both send: every posting a till took is written once or is
+    // pending, and the stock is the start less what was written.
+    void twoTillsWhileTheServerIsAway()
+    {
+        test::OwnCluster cluster;
+        Env env;
+        const QString path = env.locations.workingPath();
+        for (const QString &code : kCodes)
+            Env::exec(path,
+                      QStringLiteral("INSERT INTO tbarang VALUES ('%1', 'Nama %1', 'M', "
+                                     "'S', 'pcs'); INSERT INTO tstok VALUES ('%1', %2, 1)")
+                          .arg(code)
+                          .arg(kStart));
+        Till a(env, env.locations.dataDir() + QStringLiteral("/luring-a.db"));
+        Till b(env, env.locations.dataDir() + QStringLiteral("/luring-b.db"));
+        QCOMPARE(a.post(QStringLiteral("K1"), 2).outcome, PostingResult::Done); // online
+        QCOMPARE(a.offline->unsent(), 0);
+        QCOMPARE(cluster.run({ "pause" }), 0);
+        std::mt19937 random(7);
+        int taken = 0, refusedAtTill = 0;
+        for (int i = 0; i < 100; ++i) {
+            for (Till *till : { &a, &b }) {
+                const QString code = kCodes[int(random() % 3)];
+                const PostingResult p = till->post(code, double(1 + random() % 5));
+                if (p.outcome == PostingResult::Done) {
+                    ++taken;
+                    QVERIFY2(p.notice.startsWith(QStringLiteral("Luring: ")), qPrintable(p.notice));
+                } else {
+                    QCOMPARE(p.outcome, PostingResult::Short);
+                    ++refusedAtTill;
+                }
+            }
+        }
+        QVERIFY(refusedAtTill > 0); // each till ran out of what it knew
+        QCOMPARE(a.offline->unsent() + b.offline->unsent(), taken);
+        // A code this till never read is refused plainly.
+        QVERIFY(test::failureOf([&] {
+                    a.post(QStringLiteral("ZZ"), 1);
+                }).contains(QStringLiteral("belum pernah dibaca")));
+        // Still away: nothing leaves the outbox.
+        QVERIFY(!a.offline->send().reached);
+        QCOMPARE(a.offline->unsent() + b.offline->unsent(), taken);
+
+        QCOMPARE(cluster.run({ "resume" }), 0);
+        // A sends, cut off in the middle: the server stopped once ten have gone.
+        const int before = a.offline->unsent();
+        std::thread cut([&] {
+            while (a.offline->unsent() > before - 10)
+                QThread::msleep(1);
+            cluster.run({ "pause" });
+        });
+        const OfflinePostings::Sent first = a.offline->send();
+        cut.join();
+        QVERIFY(!first.reached);
+        QVERIFY(first.sent + first.refused >= 10);
+        QVERIFY(a.offline->unsent() > 0);
+        QCOMPARE(cluster.run({ "resume" }), 0);
+        const OfflinePostings::Sent second = a.offline->send();
+        QVERIFY(second.reached);
+        const OfflinePostings::Sent third = b.offline->send();
+        QVERIFY(third.reached);
+        QCOMPARE(a.offline->unsent() + b.offline->unsent(), 0);
+        const int written = 1 + first.sent + second.sent + second.already + third.sent;
+        const int pending = a.offline->pending() + b.offline->pending();
+        QVERIFY(pending > 0); // together the tills took more than the stock
+        QCOMPARE(written - 1 + pending, taken);
+        checkServer(path, written);
+        // Pending: said why; the owner posts one with another quantity, cancels the rest.
+        std::vector<Outbox::Entry> left = b.offline->pendingEntries();
+        if (left.empty())
+            left = a.offline->pendingEntries();
+        QVERIFY(left.front().reason.startsWith(QStringLiteral("stok di server tinggal")));
+    }
+};
+
+QTEST_MAIN(TestOffline)
+#include "tst_offline.moc"
