@@ -3,10 +3,16 @@
 #include "core/schema.h"
 #include "model/recordsource.h"
 #include "owncluster.h"
+#include "screens/issue/frmkeluar.h"
+#include "screens/issue/frmtertunda.h"
 #include "stock/offline.h"
 #include "stock/stockservice.h"
 #include "support.h"
+#include "ui/gridview.h"
+#include "ui/offlinetill.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <random>
 #include <thread>
@@ -157,10 +163,104 @@ private slots:
         QCOMPARE(written - 1 + pending, taken);
         checkServer(path, written);
         // Pending: said why; the owner posts one with another quantity, cancels the rest.
-        std::vector<Outbox::Entry> left = b.offline->pendingEntries();
+        std::vector<QueuedPosting> left = b.offline->pendingEntries();
         if (left.empty())
             left = a.offline->pendingEntries();
         QVERIFY(left.front().reason.startsWith(QStringLiteral("stok di server tinggal")));
+    }
+
+    // At the till: the goods-out screen posts while the server is stopped and says so; the
+    // program sends on its own once the server answers, and the journal says when and by
+    // whom it was typed.
+    void theTillGoesOn()
+    {
+        test::OwnCluster cluster;
+        Env env;
+        const QString path = env.locations.workingPath();
+        Env::exec(path,
+                  QStringLiteral("INSERT INTO tbarang VALUES ('K1', 'Nama K1', 'M', 'S', "
+                                 "'pcs'); INSERT INTO tstok VALUES ('K1', 10, 1)"));
+        test::logInOwner(env.app());
+        frmkeluar &k = test::openIssue(env);
+        QVERIFY(env.app().offlineTill());
+        // One posting while the server is there: the stock is read.
+        test::readyIssue(k, QStringLiteral("K1"), QStringLiteral("1"));
+        env.dialogs.answer(Button::Yes);
+        QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
+        QCOMPARE(env.dialogs.last().prompt, QStringLiteral("Masih ada Input Data Lagi?"));
+        env.dialogs.clear();
+        QCOMPARE(cluster.run({ "pause" }), 0);
+        test::readyIssue(k, QStringLiteral("K1"), QStringLiteral("4"));
+        env.dialogs.answer(Button::Ok); // the till says it is offline
+        env.dialogs.answer(Button::Yes); // another one
+        QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
+        env.dialogs.shown(); // read below
+        QCOMPARE(env.dialogs.prompts().mid(0, 2),
+                 QStringList({ "Luring: 1 posting belum terkirim", "Masih ada Input Data Lagi?" }));
+        env.dialogs.clear();
+        // More than the till knows is left (10 - 1 - 4): refused at the till.
+        test::readyIssue(k, QStringLiteral("K1"), QStringLiteral("6"));
+        QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
+        QVERIFY(env.dialogs.last().prompt.startsWith(
+            QStringLiteral("Stok Barang Kurang Dari Jumlah permintaan Barang")));
+        env.dialogs.clear();
+        OfflineTill &till = *env.app().offlineTill();
+        till.refresh();
+        QCOMPARE(till.said(), QStringLiteral("Luring: 1 posting belum terkirim"));
+        QCOMPARE(cluster.run({ "resume" }), 0);
+        till.tryNow();
+        QTRY_COMPARE_WITH_TIMEOUT(till.unsent(), 0, 15000);
+        QCOMPARE(till.said(), QString());
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT Jumlah_Stok FROM tstok")),
+                 QStringList { "5.0" });
+        const QStringList remark = Env::query(
+            path,
+            QStringLiteral("SELECT Pengguna, Keterangan FROM tmutasi WHERE Jenis = 'barang "
+                           "keluar' ORDER BY No_Mutasi"));
+        QCOMPARE(remark, QStringList({ "admin|", remark.value(1) }));
+        QVERIFY2(remark[1].startsWith(QStringLiteral("admin|luring: diketik admin di kasir ")),
+                 qPrintable(remark[1]));
+    }
+
+    // A posting the server refuses when it is sent (the stock fell meanwhile) waits in
+    // "Posting Tertunda" with the reason, until it is posted with another quantity.
+    void refusedPostingWaits()
+    {
+        test::OwnCluster cluster;
+        Env env;
+        const QString path = env.locations.workingPath();
+        Env::exec(path,
+                  QStringLiteral("INSERT INTO tbarang VALUES ('K1', 'Nama K1', 'M', 'S', "
+                                 "'pcs'); INSERT INTO tstok VALUES ('K1', 5, 1)"));
+        test::logInOwner(env.app());
+        frmkeluar &k = test::openIssue(env);
+        test::readyIssue(k, QStringLiteral("K1"), QStringLiteral("1")); // the stock is read
+        QCOMPARE(cluster.run({ "pause" }), 0);
+        test::readyIssue(k, QStringLiteral("K1"), QStringLiteral("4"));
+        env.dialogs.answer(Button::Ok);
+        env.dialogs.answer(Button::No);
+        QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
+        env.dialogs.shown();
+        env.dialogs.clear();
+        QCOMPARE(cluster.run({ "resume" }), 0);
+        Env::exec(path, QStringLiteral("UPDATE tstok SET Jumlah_Stok = 2")); // another till
+        OfflineTill &till = *env.app().offlineTill();
+        till.tryNow();
+        QTRY_COMPARE_WITH_TIMEOUT(till.pending(), 1, 15000);
+        QCOMPARE(till.said(), QStringLiteral("1 posting tertunda"));
+        frmtertunda &t = test::showAlone<frmtertunda>(env.screens());
+        test::activate(&t);
+        QCOMPARE(t.DataGrid1->model()->rowCount(), 1);
+        QCOMPARE(t.DataGrid1->model()->index(0, 5).data().toString(),
+                 QStringLiteral("stok di server tinggal 2"));
+        env.dialogs.answerInput(QStringLiteral("2"));
+        QTest::mouseClick(t.cmdposting, Qt::LeftButton);
+        QCOMPARE(t.lblpesan->text(), QStringLiteral("Posting kode K1 sejumlah 2 tersimpan."));
+        QCOMPARE(t.DataGrid1->model()->rowCount(), 0);
+        env.dialogs.shown();
+        QCOMPARE(Env::query(path, QStringLiteral("SELECT Jumlah_Stok FROM tstok")),
+                 QStringList { "0.0" });
+        QCOMPARE(till.said(), QString());
     }
 };
 

@@ -118,11 +118,11 @@ private slots:
     {
         QTest::addColumn<int>("role");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList all { "brg",       "stk",       "sdgsd",          "out",    "zx",
-                                "sd",        "gf",        "periode",        "kartu",  "df",
-                                "cari",      "minimum",   "mutasipengguna", "opname", "label",
-                                "impor",     "pengguna",  "terima",         "nilai",  "hpp",
-                                "hargabeli", "hargajual", "kedaluwarsa" };
+        const QStringList all { "brg",       "stk",       "sdgsd",          "out",     "zx",
+                                "sd",        "gf",        "periode",        "kartu",   "df",
+                                "cari",      "minimum",   "mutasipengguna", "opname",  "label",
+                                "impor",     "pengguna",  "terima",         "nilai",   "hpp",
+                                "hargabeli", "hargajual", "kedaluwarsa",    "tertunda" };
         QTest::newRow("pemilik") << int(Role::Pemilik) << all;
         QStringList gudang = all;
         gudang.removeAll(QStringLiteral("pengguna"));

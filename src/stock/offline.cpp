@@ -1,9 +1,11 @@
 #include "offline.h"
 #include "core/apperror.h"
 #include "core/schema.h"
+#include "store/outbox.h"
 #include "store/serverusers.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <cmath>
 
 namespace gudang {
@@ -38,9 +40,27 @@ bool serverAway(const AppError &e)
 }
 
 OfflinePostings::OfflinePostings(const QString &outboxPath, QString conninfo)
-    : m_outbox(openOutbox(outboxPath))
+    : m_path(outboxPath)
     , m_conninfo(std::move(conninfo))
 { }
+
+Outbox *OfflinePostings::outbox(bool make)
+{
+    if (!m_outbox && (make || QFile::exists(m_path)))
+        m_outbox = openOutbox(m_path);
+    return m_outbox.get();
+}
+
+std::vector<QueuedPosting> OfflinePostings::queued()
+{
+    std::vector<QueuedPosting> out;
+    if (Outbox *o = outbox(false)) {
+        for (const Outbox::Entry &e : o->entries())
+            out.push_back({ e.id, e.code, e.date, e.quantityText, e.quantity, e.user, e.made,
+                            e.pending, e.reason });
+    }
+    return out;
+}
 
 OfflinePostings::~OfflinePostings() = default;
 
@@ -69,7 +89,7 @@ PostingResult OfflinePostings::post(RecordSource &stock, const PostingRequest &r
         return none;
     }
     double waiting = 0;
-    for (const Outbox::Entry &e : m_outbox->entries()) {
+    for (const QueuedPosting &e : queued()) {
         if (e.code == request.code && !e.pending)
             waiting += e.quantity;
     }
@@ -85,7 +105,7 @@ PostingResult OfflinePostings::post(RecordSource &stock, const PostingRequest &r
     e.confirmedAt = request.confirmedAt;
     e.user = user;
     e.made = QDateTime::currentDateTime().toString(kDateFormat);
-    m_outbox->add(e);
+    outbox(true)->add(e);
     result.notice = QStringLiteral("Luring: %1 posting belum terkirim").arg(unsent());
     return result;
 }
@@ -93,7 +113,7 @@ PostingResult OfflinePostings::post(RecordSource &stock, const PostingRequest &r
 int OfflinePostings::unsent()
 {
     int n = 0;
-    for (const Outbox::Entry &e : m_outbox->entries())
+    for (const QueuedPosting &e : queued())
         n += e.pending ? 0 : 1;
     return n;
 }
@@ -101,15 +121,15 @@ int OfflinePostings::unsent()
 int OfflinePostings::pending()
 {
     int n = 0;
-    for (const Outbox::Entry &e : m_outbox->entries())
+    for (const QueuedPosting &e : queued())
         n += e.pending ? 1 : 0;
     return n;
 }
 
-std::vector<Outbox::Entry> OfflinePostings::pendingEntries()
+std::vector<QueuedPosting> OfflinePostings::pendingEntries()
 {
-    std::vector<Outbox::Entry> out;
-    for (const Outbox::Entry &e : m_outbox->entries()) {
+    std::vector<QueuedPosting> out;
+    for (const QueuedPosting &e : queued()) {
         if (e.pending)
             out.push_back(e);
     }
@@ -119,7 +139,10 @@ std::vector<Outbox::Entry> OfflinePostings::pendingEntries()
 OfflinePostings::Sent OfflinePostings::send()
 {
     Sent sent;
-    for (const Outbox::Entry &e : m_outbox->entries()) {
+    Outbox *o = outbox(false);
+    if (!o)
+        return sent;
+    for (const Outbox::Entry &e : o->entries()) {
         if (e.pending)
             continue;
         ServerPosting p;
@@ -140,14 +163,19 @@ OfflinePostings::Sent OfflinePostings::send()
         }
         using O = ServerPosting::Outcome;
         if (p.outcome == O::Done || p.outcome == O::Already) {
-            m_outbox->remove(e.id);
+            outbox(true)->remove(e.id);
             ++(p.outcome == O::Done ? sent.sent : sent.already);
         } else {
-            m_outbox->setPending(e.id, refusal(p));
+            outbox(true)->setPending(e.id, refusal(p));
             ++sent.refused;
         }
     }
     return sent;
+}
+
+bool OfflinePostings::serverAnswers() const
+{
+    return gudang::serverAnswers(m_conninfo);
 }
 
 OfflinePostings::Sent OfflinePostings::repost(qint64 id, const QString &quantityText,
@@ -157,14 +185,14 @@ OfflinePostings::Sent OfflinePostings::repost(qint64 id, const QString &quantity
     if (!std::isfinite(quantity) || quantity <= 0)
         throw AppError(QStringLiteral("Jumlah barang keluar harus lebih dari 0."),
                        AppError::Kind::Refused);
-    m_outbox->setQuantity(id, quantityText, quantity);
+    outbox(true)->setQuantity(id, quantityText, quantity);
     return send();
 }
 
 void OfflinePostings::cancel(qint64 id, const QString &user, Role role)
 {
     requireRight(user, role, Right::Stock);
-    m_outbox->remove(id);
+    outbox(true)->remove(id);
 }
 
 } // namespace gudang

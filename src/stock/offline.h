@@ -2,13 +2,28 @@
 
 #include "core/apperror.h"
 #include "stockservice.h"
-#include "store/outbox.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
 
 namespace gudang {
+
+class Outbox;
+
+// A posting waiting in a workstation's outbox.
+struct QueuedPosting
+{
+    qint64 id = 0; // the order it was made in
+    QString code;
+    QString date; // of the goods out, "yyyy-MM-dd HH:mm:ss"
+    QString quantityText;
+    double quantity = 0;
+    QString user;
+    QString made; // when it was typed at the till
+    bool pending = false; // refused by the server when it was sent
+    QString reason; // why
+};
 
 // Goods out at a till whose server cannot be reached: each posting is decided by the posting
 // rule against the stock this workstation last read, less its own postings not yet sent, and
@@ -32,7 +47,7 @@ public:
     // Postings waiting to be sent, and those the server refused.
     int unsent();
     int pending();
-    std::vector<Outbox::Entry> pendingEntries();
+    std::vector<QueuedPosting> pendingEntries();
 
     struct Sent
     {
@@ -43,6 +58,8 @@ public:
     };
     // Sends what waits, in order; stops at the first failure to reach the server.
     Sent send();
+    // Whether the server answers now, in at most a few seconds; from any thread.
+    bool serverAnswers() const;
 
     // A pending posting with another quantity, sent again at once; cancelled: gone. Owner
     // or warehouse keeper (`role`).
@@ -51,6 +68,12 @@ public:
     void cancel(qint64 id, const QString &user, Role role);
 
 private:
+    // The outbox, opened when it is first needed: a workstation whose server never went away
+    // has no outbox file.
+    Outbox *outbox(bool make);
+    std::vector<QueuedPosting> queued();
+
+    QString m_path;
     std::unique_ptr<Outbox> m_outbox;
     QString m_conninfo;
 };

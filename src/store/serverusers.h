@@ -81,4 +81,8 @@ ServerPosting serverPost(const QString &conninfo, const QString &code, const QDa
 // (one being written is waited for).
 std::optional<qint64> serverPostingOf(const QString &conninfo, const QString &token);
 
+// Whether the server answers now (a connection tried and closed at once, in at most a few
+// seconds); may be called from any thread.
+bool serverAnswers(const QString &conninfo);
+
 } // namespace gudang

@@ -2,6 +2,7 @@
 #include "core/apperror.h"
 #include "core/savefile.h"
 #include "model/recordsource.h"
+#include "offlinetill.h"
 #include "screen.h"
 #include "stock/stockcount.h"
 #include "stock/stockservice.h"
@@ -267,10 +268,25 @@ QString App::journalName() const
 
 StockService &App::stock()
 {
-    if (!m_stock)
+    if (!m_stock) {
         m_stock = std::make_unique<StockService>(m_locations.workingPath(), journalName(),
                                                  m_session.role);
+        if (m_offline)
+            m_stock->setOffline(m_offline->postings());
+    }
     return *m_stock;
+}
+
+void App::openOutbox()
+{
+    if (!isServerAddress(m_locations.workingPath()) || m_locations.dataDir().isEmpty())
+        return;
+    // One outbox per workstation's data folder: what it holds is sent by whoever logs in next,
+    // as soon as the server answers.
+    m_offline = std::make_unique<OfflineTill>(m_locations.dataDir() + QStringLiteral("/luring.db"),
+                                              serverConninfo(m_locations.workingPath()));
+    if (m_stock)
+        m_stock->setOffline(m_offline->postings());
 }
 
 CountService &App::counts()
@@ -300,6 +316,8 @@ void App::setSession(Session session)
     m_session.locations = m_locations;
     if (m_session.loggedIn)
         ++m_logins;
+    if (m_session.loggedIn)
+        run([this] { openOutbox(); });
     if (moved) {
         m_stock.reset(); // the services open the store at the session's own address
         m_counts.reset();

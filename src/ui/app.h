@@ -15,6 +15,7 @@
 namespace gudang {
 
 class App;
+class OfflineTill;
 class RecordSource;
 class Screen;
 class CountService;
@@ -126,6 +127,9 @@ public:
 
     // The stock services of the working tables; the journal names the user logged in.
     StockService &stock();
+    // On a server: the postings of this workstation waiting while the server is away (none on
+    // a data folder's files).
+    OfflineTill *offlineTill() { return m_offline.get(); }
     // The stock counts, as the same user.
     CountService &counts();
     void setUser(const QString &user);
@@ -134,6 +138,8 @@ public:
     // The person logged in: their name, role and, on a server, their own connection, which
     // every store opened from now on uses. Until a login the program acts as an owner.
     void setSession(Session session);
+    // The workstation's outbox on a server, opened at a login (and again at the next one).
+    void openOutbox();
     const Session &session() const { return m_session; }
     // How many logins this program has had: a screen that says something once a login.
     int logins() const { return m_logins; }
@@ -168,6 +174,7 @@ private:
     std::unique_ptr<ScreenManager> m_screens;
     Session m_session;
     std::unique_ptr<StockService> m_stock;
+    std::unique_ptr<OfflineTill> m_offline;
     std::unique_ptr<CountService> m_counts;
     std::map<SharedSource, SourceProvider> m_providers;
     std::unique_ptr<QObject> m_userWatch; // tells the background reading of keys and clicks

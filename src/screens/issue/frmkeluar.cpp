@@ -3,8 +3,10 @@
 #include "core/schema.h"
 #include "frmeklr.h"
 #include "model/recordsource.h"
+#include "stock/offline.h"
 #include "stock/stockservice.h"
 #include "ui/gridview.h"
+#include "ui/offlinetill.h"
 #include "ui/recordcommands.h"
 
 #include <QGroupBox>
@@ -120,11 +122,31 @@ void frmkeluar::on_cmdtambah_clicked()
 
 bool frmkeluar::checkCode(bool silentWhenEmpty)
 {
-    RecordSource &s = stock();
     const QString code = txtkode->text();
+    RecordSource *read = nullptr;
+    try {
+        read = &stock();
+    } catch (const AppError &e) {
+        if (!app().offlineTill() || !serverAway(e))
+            throw;
+        throw AppError(QStringLiteral("Server database tidak dapat dihubungi, dan stok belum "
+                                      "pernah dibaca komputer ini; kode %1 tidak dapat diperiksa. "
+                                      "Ulangi setelah server dapat dihubungi.")
+                           .arg(code),
+                       AppError::Kind::Refused);
+    }
+    RecordSource &s = *read;
     // The stock as stored now: a code another workstation booked since this program read the
-    // table is found, one it deleted is not.
-    s.findAsStored(kKode, code);
+    // table is found, one it deleted is not. While the server is away, the stock as this
+    // workstation last read it (its postings then wait to be sent).
+    try {
+        s.findAsStored(kKode, code);
+    } catch (const AppError &e) {
+        if (!app().offlineTill() || !serverAway(e))
+            throw;
+        s.moveFirst();
+        s.find(kKode, code);
+    }
     if (s.recordCount() <= 0 && silentWhenEmpty)
         return false;
     if (s.recordCount() <= 0 || s.eof()) {
@@ -217,6 +239,8 @@ void frmkeluar::on_cmdsimpan_clicked()
         case PostingResult::Done:
             break;
         }
+        if (OfflineTill *till = app().offlineTill())
+            till->refresh();
         if (!posted.notice.isEmpty())
             app().dialogs().message(posted.notice, Style::Information, kPerhatian);
         if (app().dialogs().message(QStringLiteral("Masih ada Input Data Lagi?"),

@@ -17,11 +17,13 @@
 #include "screens/goods/frmcari.h"
 #include "screens/goods/frmimpor.h"
 #include "screens/issue/frmkeluar.h"
+#include "screens/issue/frmtertunda.h"
 #include "screens/stock/frmhargajual.h"
 #include "screens/stock/frmopname.h"
 #include "screens/stock/frmstok.h"
 #include "screens/stock/frmterima.h"
 #include "stock/lots.h"
+#include "ui/offlinetill.h"
 
 #include <QAction>
 #include <QMenu>
@@ -164,6 +166,8 @@ frmutama::frmutama(App &app)
                       &frmutama::on_hargabeli_triggered, Right::Costs);
     kedaluwarsa = entry(alat, "kedaluwarsa", "Akan Kedaluwarsa", QKeySequence(Qt::CTRL | Qt::Key_T),
                         &frmutama::on_kedaluwarsa_triggered, Right::StockReports);
+    tertunda = entry(alat, "tertunda", "Posting Tertunda", QKeySequence(),
+                     &frmutama::on_tertunda_triggered, Right::Stock);
     applyRights();
     prepareScreens(app);
 
@@ -199,12 +203,25 @@ void frmutama::showEvent(QShowEvent *event)
 {
     applyRights();
     Screen::showEvent(event);
+    if (OfflineTill *till = app().offlineTill()) {
+        connect(till, &OfflineTill::changed, this, &frmutama::showTillState, Qt::UniqueConnection);
+        showTillState();
+    }
     if (m_toldLogin != app().logins()) {
         m_toldLogin = app().logins();
         // Said once a login, when the window stands: what expired or soon expires, and lots
         // that do not add up to their stock.
         QTimer::singleShot(0, this, [this] { app().run([this] { tellLots(); }); });
     }
+}
+
+void frmutama::showTillState()
+{
+    if (m_caption.isEmpty())
+        m_caption = windowTitle();
+    const OfflineTill *till = app().offlineTill();
+    const QString said = till ? till->said() : QString();
+    setWindowTitle(said.isEmpty() ? m_caption : m_caption + QStringLiteral(" - ") + said);
 }
 
 void frmutama::tellLots()
@@ -227,6 +244,11 @@ void frmutama::tellLots()
                                 .arg(n.expired)
                                 .arg(n.withinWeek),
                             Style::Information, QStringLiteral("Kedaluwarsa"));
+}
+
+void frmutama::on_tertunda_triggered()
+{
+    showScreen<frmtertunda>();
 }
 
 void frmutama::on_kedaluwarsa_triggered()

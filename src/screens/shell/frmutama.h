@@ -54,8 +54,10 @@ public:
     QAction *hpp;
     QAction *hargabeli;
     QAction *kedaluwarsa;
+    QAction *tertunda;
 
     void on_kedaluwarsa_triggered();
+    void on_tertunda_triggered();
     void on_brg_triggered();
     void on_stk_triggered();
     void on_sdgsd_triggered();
@@ -92,9 +94,12 @@ private:
     template<class T> void showScreen() { app().screens().showModal(app().screens().get<T>()); }
     // What expired, or expires within a week, said to the owner or warehouse keeper.
     void tellLots();
+    // The window's title says what waits to be sent while the server is away.
+    void showTillState();
 
     QPixmap m_background;
     int m_toldLogin = 0; // the login told of lots last
+    QString m_caption;
 };
 
 } // namespace gudang

@@ -34,6 +34,7 @@ namespace gudang {
     X(PQisBusy)                                                                                    \
     X(PQnfields)                                                                                   \
     X(PQntuples)                                                                                   \
+    X(PQping)                                                                                      \
     X(PQpipelineSync)                                                                              \
     X(PQprepare)                                                                                   \
     X(PQputCopyData)                                                                               \

@@ -350,8 +350,11 @@ BEGIN
   VALUES (localtimestamp(0), v_siapa, 'barang keluar',
           pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, v_no,
           CASE WHEN p_dibuat IS NULL THEN ''
-               ELSE 'luring, dibuat di kasir '
-                    || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS') END,
+               ELSE pg_catalog.left('luring: diketik '
+                    || pg_catalog.regexp_replace(pg_catalog.left(coalesce(p_pengguna, ''), 10),
+                                                 '[[:cntrl:]]', ' ', 'g')
+                    || ' di kasir ' || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS'),
+                    100) END,
           pg_catalog.date_trunc('day', p_tanggal))
   RETURNING no_mutasi INTO n_no;
   -- The change and the stock before it as the journal row gives them, as gudang_nilai() reads.
@@ -1082,6 +1085,18 @@ std::optional<qint64> serverPostingOf(const QString &conninfo, const QString &to
     if (r.rows() != 1 || r.isNull(0, 0))
         return std::nullopt;
     return r.bytes(0, 0).toLongLong();
+}
+
+bool serverAnswers(const QString &conninfo)
+{
+    // A connection string of its own, so that a server that does not answer is given up
+    // after a few seconds whatever the address says.
+    QByteArray probe = conninfo.toUtf8();
+    if (probe.contains("://"))
+        probe += probe.contains('?') ? "&connect_timeout=3" : "?connect_timeout=3";
+    else
+        probe += " connect_timeout=3";
+    return pq().PQping(probe.constData()) == PQPING_OK;
 }
 
 } // namespace gudang
