@@ -12,8 +12,11 @@
 #include "ui/offlinetill.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <random>
 #include <thread>
 
@@ -261,6 +264,99 @@ private slots:
         QCOMPARE(Env::query(path, QStringLiteral("SELECT Jumlah_Stok FROM tstok")),
                  QStringList { "0.0" });
         QCOMPARE(till.said(), QString());
+    }
+
+    // Two tills as programs of their own: the server stopped in the middle of the shift, 100
+    // postings each, some for more than the stock; the server started; one till killed
+    // (SIGKILL) in the middle of sending and started again. Every posting typed is written
+    // once or pending.
+    void tillsKilledWhileSending()
+    {
+        test::OwnCluster cluster;
+        Env env;
+        const QString path = env.locations.workingPath();
+        for (const QString &code : kCodes)
+            Env::exec(path,
+                      QStringLiteral("INSERT INTO tbarang VALUES ('%1', 'Nama %1', 'M', "
+                                     "'S', 'pcs'); INSERT INTO tstok VALUES ('%1', %2, 1)")
+                          .arg(code)
+                          .arg(kStart));
+        QTemporaryDir dirs[2];
+        const auto start = [&](int i, int postings) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(OFFLINE_CHILD),
+                     { env.locations.server(), dirs[i].path(), QString::number(postings),
+                       QString::number(i + 21), kCodes.join(QLatin1Char(',')) });
+            return p;
+        };
+        const auto line = [](QProcess &p) {
+            while (!p.canReadLine()) {
+                if (!p.waitForReadyRead(120000))
+                    return QString::fromUtf8(p.readAllStandardError());
+            }
+            return QString::fromUtf8(p.readLine()).trimmed();
+        };
+        const auto touch = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly);
+        };
+        std::unique_ptr<QProcess> tills[2] = { start(0, 100), start(1, 100) };
+        for (auto &t : tills)
+            QCOMPARE(line(*t), QStringLiteral("ready"));
+        QCOMPARE(cluster.run({ "pause" }), 0);
+        int taken = 0;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(touch(dirs[i].path() + QStringLiteral("/go")));
+            const QStringList said = line(*tills[i]).split(QLatin1Char(' '));
+            QCOMPARE(said.value(0), QStringLiteral("taken"));
+            taken += said.value(1).toInt();
+            QVERIFY(said.value(3).toInt() > 0); // each till refused what it knew it had not
+        }
+        QCOMPARE(cluster.run({ "resume" }), 0);
+        // Each posting a little slow on the server, so that the kill comes in the middle.
+        Env::exec(path,
+                  QStringLiteral("CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN PERFORM pg_sleep(0.03); RETURN NEW; END$$; CREATE "
+                                 "TRIGGER lambat BEFORE UPDATE ON tstok FOR EACH ROW EXECUTE "
+                                 "FUNCTION lambat()"));
+        // Till A sends and is killed once some have gone.
+        const QString outboxA = dirs[0].path() + QStringLiteral("/luring.db");
+        const int before = int(Env::query(outboxA,
+                                          QStringLiteral("SELECT count(*) FROM "
+                                                         "tkirim"))[0]
+                                   .toInt());
+        QVERIFY(touch(dirs[0].path() + QStringLiteral("/send")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Env::query(outboxA, QStringLiteral("SELECT count(*) FROM tkirim"))[0].toInt()
+                <= before - 5,
+            30000);
+        ::kill(pid_t(tills[0]->processId()), SIGKILL);
+        tills[0]->waitForFinished();
+        QVERIFY(Env::query(outboxA,
+                           QStringLiteral("SELECT count(*) FROM tkirim WHERE Tertunda "
+                                          "= 0"))[0]
+                    .toInt()
+                > 0);
+        Env::exec(path, QStringLiteral("DROP TRIGGER lambat ON tstok"));
+        // Started again: it sends the rest.
+        tills[0] = start(0, 0);
+        QCOMPARE(line(*tills[0]), QStringLiteral("ready"));
+        QCOMPARE(line(*tills[0]), QStringLiteral("taken 0 short 0"));
+        QCOMPARE(line(*tills[0]), QStringLiteral("sent"));
+        QVERIFY(touch(dirs[1].path() + QStringLiteral("/send")));
+        QCOMPARE(line(*tills[1]), QStringLiteral("sent"));
+        for (auto &t : tills)
+            QVERIFY(t->waitForFinished(60000));
+        int pending = 0;
+        for (auto &dir : dirs)
+            pending += Env::query(dir.path() + QStringLiteral("/luring.db"),
+                                  QStringLiteral("SELECT count(*) FROM tkirim WHERE "
+                                                 "Tertunda = 1"))[0]
+                           .toInt();
+        const int written
+            = Env::query(path, QStringLiteral("SELECT count(*) FROM tposting"))[0].toInt();
+        QCOMPARE(written + pending, taken);
+        checkServer(path, written);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "store/setup.h"
 #include "store/sqlite/sqlitefiles.h"
 #include "support.h"
+#include "ui/offlinetill.h"
 
 #include <QFile>
 #include <QProcess>
@@ -619,8 +620,8 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("tidak dapat dihapus")), qPrintable(said));
     }
 
-    // The server goes away in the middle of a posting: the user is told, the screen stays,
-    // neither table is changed; once the server is back the same click posts once.
+    // The server goes away in the middle of a posting: the till goes on (the posting waits in
+    // its outbox); once the server is back it is sent and written once.
     void serverStoppedInTheMiddleOfAPosting()
     {
         QTemporaryDir folder(QStringLiteral("/tmp/gudang-pg-XXXXXX"));
@@ -658,32 +659,25 @@ private slots:
                 QProcess::execute(QStringLiteral("bash"),
                                   { clusterScript(), QStringLiteral("pause"), folder.path() });
             });
+            // The till goes on: the posting waits in its outbox with the token it was sent
+            // with, and goes to the server once it is back, written once.
+            env.dialogs.answer(Button::Ok);
+            env.dialogs.answer(Button::No);
             QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
             pull.join();
-            QCOMPARE(env.dialogs.prompts().size(), 1);
-            // The posting was sent: whether the server kept it is not known, and said so.
-            QVERIFY2(env.dialogs.last().prompt.contains(
-                         QStringLiteral("Hubungan ke server database terputus"))
-                         && env.dialogs.last().prompt.contains(QStringLiteral("tidak diketahui")),
-                     qPrintable(env.dialogs.last().prompt));
-            QVERIFY(env.screens().isLoaded<frmkeluar>());
-            QVERIFY(k.cmdsimpan->isEnabled());
-            // Still down: the next click says so too, and nothing changes.
-            QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
-            QVERIFY(env.dialogs.last().prompt.startsWith(
-                QStringLiteral("Server database tidak dapat dihubungi")));
+            env.dialogs.shown();
+            QCOMPARE(
+                env.dialogs.prompts(),
+                QStringList({ "Luring: 1 posting belum terkirim", "Masih ada Input Data Lagi?" }));
+            env.dialogs.clear();
             QCOMPARE(
                 QProcess::execute(QStringLiteral("bash"),
                                   { clusterScript(), QStringLiteral("resume"), folder.path() }),
                 0);
             Env::exec(path, QStringLiteral("DROP TRIGGER lambat ON tstok"));
-            QCOMPARE(Env::query(path, QStringLiteral("SELECT count(*) FROM tbrgkeluar")),
-                     QStringList { QStringLiteral("0") });
-            QCOMPARE(Env::query(path, QStringLiteral("SELECT Jumlah_Stok FROM tstok")),
-                     QStringList { QStringLiteral("10.0") });
-            env.dialogs.answer(Button::Yes);
-            QTest::mouseClick(k.cmdsimpan, Qt::LeftButton);
-            QCOMPARE(env.dialogs.last().prompt, QStringLiteral("Masih ada Input Data Lagi?"));
+            OfflineTill &till = *env.app().offlineTill();
+            till.tryNow();
+            QTRY_COMPARE_WITH_TIMEOUT(till.unsent(), 0, 15000);
             QCOMPARE(Env::query(path, QStringLiteral("SELECT Kode_Barang, Jumlah FROM tbrgkeluar")),
                      QStringList { QStringLiteral("A1|3.0") });
             QCOMPARE(Env::query(path, QStringLiteral("SELECT Jumlah_Stok FROM tstok")),

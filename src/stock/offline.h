@@ -4,6 +4,7 @@
 #include "stockservice.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     Sent send();
     // Whether the server answers now, in at most a few seconds; from any thread.
     bool serverAnswers() const;
+    // Asked before a posting goes to the outbox: true when the server has shut the person out
+    // (disabled), who then may not post at all.
+    std::function<bool()> shutOut;
 
     // A pending posting with another quantity, sent again at once; cancelled: gone. Owner
     // or warehouse keeper (`role`).

@@ -340,7 +340,7 @@ PostingResult StockService::postOnServer(RecordSource &out, RecordSource &stock,
             throw AppError(QStringLiteral("Posting barang keluar kode %1 tidak disimpan: %2")
                                .arg(request.code, e.description()),
                            e.kind(), e.sqlState(), e.detail());
-        if (d->offline && serverAway(e)) {
+        if (d->offline && serverAway(e) && !(d->offline->shutOut && d->offline->shutOut())) {
             // The till goes on: the posting waits in the outbox with its token, which decides
             // when it is sent whether the server has it already.
             if (e.kind() == AppError::Kind::Unsure) {

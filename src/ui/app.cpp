@@ -285,6 +285,10 @@ void App::openOutbox()
     // as soon as the server answers.
     m_offline = std::make_unique<OfflineTill>(m_locations.dataDir() + QStringLiteral("/luring.db"),
                                               serverConninfo(m_locations.workingPath()));
+    // A person the server has shut out (disabled) posts nothing, not even offline.
+    m_offline->postings()->shutOut = [this] {
+        return sessionShut && sessionShut();
+    };
     if (m_stock)
         m_stock->setOffline(m_offline->postings());
 }
