@@ -20,6 +20,7 @@
 #include "screens/issue/frmkeluar.h"
 #include "screens/shell/frmpas.h"
 #include "screens/shell/frmutama.h"
+#include "stock/offline.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
 #include "store/address.h"
@@ -1878,6 +1879,50 @@ void Bench::server()
             report("server: 8 workstations posting at once, time per posting", elapsed / (each * n),
                    "pgbench -c 8 simple-update, 1/tps", 1.0 / tps, Unit::Seconds, 2.0);
     }
+    // Last, as it stops the server: postings of a till while its server is away (into the
+    // workstation's outbox, each on the disk before it returns), against the same postings on
+    // the files of the 1,000-row folder, in turns.
+    {
+        const Locations &small = onServer.at(1000);
+        auto out = openRecordSource(small.workingPath(), QStringLiteral("tbrgkeluar"));
+        auto stock = openRecordSource(small.workingPath(), QStringLiteral("tstok"));
+        out->recordCount();
+        stock->recordCount();
+        StockService till(small.workingPath(), QStringLiteral("admin"));
+        till.setOffline(std::make_shared<OfflinePostings>(
+            folder.filePath(QStringLiteral("luring.db")), serverConninfo(small.workingPath())));
+        const Locations files(folder.filePath(QStringLiteral("berkas")));
+        generate(files, 1000);
+        auto filesOut = openRecordSource(files.workingPath(), QStringLiteral("tbrgkeluar"));
+        auto filesStock = openRecordSource(files.workingPath(), QStringLiteral("tstok"));
+        filesOut->recordCount();
+        StockService onFiles(files.workingPath(), QStringLiteral("admin"));
+        run(QStringLiteral("bash"), { cluster, QStringLiteral("pause"), folder.path() });
+        const auto post = [](StockService &service, RecordSource &o, RecordSource &st,
+                             const QString &code) {
+            st.moveFirst();
+            st.find(QStringLiteral("Kode_Barang"), code);
+            return service
+                       .post(o, st,
+                             { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
+                       .outcome
+                == PostingResult::Done;
+        };
+        std::vector<double> offline, plain;
+        bool ok = true;
+        for (int i = 0; i < 201 && ok; ++i) {
+            const QString code = goodsCode(i * 11);
+            offline.push_back(seconds([&] { ok = post(till, *out, *stock, code); }));
+            plain.push_back(
+                seconds([&] { ok = ok && post(onFiles, *filesOut, *filesStock, code); }));
+        }
+        run(QStringLiteral("bash"), { cluster, QStringLiteral("resume"), folder.path() });
+        if (!ok)
+            failed("server: a posting while the server was away, or on the files, was not made");
+        else
+            report("server away: a posting into the till's outbox, median of 201", median(offline),
+                   "the same postings on the files (1k rows)", median(plain), Unit::Seconds, 1.0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1962,6 +2007,10 @@ const char *const kMethods = R"(
   hand with SQLite's C API (prepared once, one connection with the program's settings: write-
   ahead log, full sync), the movement's value and day balance included, in turns on the same
   database; median and 99th percentile.
+- **Server away** (last of `server`, as it stops the server): 201 postings of a till whose
+  server has stopped, through the posting service (the server tried and found away, the
+  posting decided against the stock last read less the outbox, written to the outbox with a
+  full sync), against the same postings on the files of the 1,000-row folder, in turns; median.
 - **Lots** (`lot`): 501 postings through the same service of goods received in 50 lots each
   (50 expiry dates, 2 units a lot, so that the postings empty lot after lot and take from the
   earliest expiry still in stock), against the same postings of goods without lots, in turns

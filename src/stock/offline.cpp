@@ -88,11 +88,10 @@ PostingResult OfflinePostings::post(RecordSource &stock, const PostingRequest &r
         none.outcome = PostingResult::NoStockValue;
         return none;
     }
-    double waiting = 0;
-    for (const QueuedPosting &e : queued()) {
-        if (e.code == request.code && !e.pending)
-            waiting += e.quantity;
-    }
+    m_away = true;
+    count();
+    const auto it = m_waiting.find(request.code);
+    const double waiting = it == m_waiting.end() ? 0 : it->second;
     PostingResult result = decidePosting(Value(read.toNumber() - waiting), request);
     if (result.outcome != PostingResult::Done)
         return result;
@@ -106,24 +105,39 @@ PostingResult OfflinePostings::post(RecordSource &stock, const PostingRequest &r
     e.user = user;
     e.made = QDateTime::currentDateTime().toString(kDateFormat);
     outbox(true)->add(e);
-    result.notice = QStringLiteral("Luring: %1 posting belum terkirim").arg(unsent());
+    m_waiting[e.code] += e.quantity;
+    ++m_unsent;
+    result.notice = QStringLiteral("Luring: %1 posting belum terkirim").arg(m_unsent);
     return result;
+}
+
+void OfflinePostings::count()
+{
+    if (m_counted)
+        return;
+    m_waiting.clear();
+    m_unsent = m_pending = 0;
+    for (const QueuedPosting &e : queued()) {
+        if (e.pending) {
+            ++m_pending;
+        } else {
+            ++m_unsent;
+            m_waiting[e.code] += e.quantity;
+        }
+    }
+    m_counted = true;
 }
 
 int OfflinePostings::unsent()
 {
-    int n = 0;
-    for (const QueuedPosting &e : queued())
-        n += e.pending ? 0 : 1;
-    return n;
+    count();
+    return m_unsent;
 }
 
 int OfflinePostings::pending()
 {
-    int n = 0;
-    for (const QueuedPosting &e : queued())
-        n += e.pending ? 1 : 0;
-    return n;
+    count();
+    return m_pending;
 }
 
 std::vector<QueuedPosting> OfflinePostings::pendingEntries()
@@ -140,8 +154,11 @@ OfflinePostings::Sent OfflinePostings::send()
 {
     Sent sent;
     Outbox *o = outbox(false);
-    if (!o)
+    if (!o) {
+        m_away = false;
         return sent;
+    }
+    count();
     for (const Outbox::Entry &e : o->entries()) {
         if (e.pending)
             continue;
@@ -159,17 +176,22 @@ OfflinePostings::Sent OfflinePostings::send()
             if (!serverAway(error))
                 throw;
             sent.reached = false;
+            m_away = true;
             return sent; // the rest waits, in order; this one is sent again with its token
         }
         using O = ServerPosting::Outcome;
+        m_waiting[e.code] -= e.quantity;
+        --m_unsent;
         if (p.outcome == O::Done || p.outcome == O::Already) {
             outbox(true)->remove(e.id);
             ++(p.outcome == O::Done ? sent.sent : sent.already);
         } else {
             outbox(true)->setPending(e.id, refusal(p));
+            ++m_pending;
             ++sent.refused;
         }
     }
+    m_away = false;
     return sent;
 }
 
@@ -186,6 +208,7 @@ OfflinePostings::Sent OfflinePostings::repost(qint64 id, const QString &quantity
         throw AppError(QStringLiteral("Jumlah barang keluar harus lebih dari 0."),
                        AppError::Kind::Refused);
     outbox(true)->setQuantity(id, quantityText, quantity);
+    m_counted = false;
     return send();
 }
 
@@ -193,6 +216,7 @@ void OfflinePostings::cancel(qint64 id, const QString &user, Role role)
 {
     requireRight(user, role, Right::Stock);
     outbox(true)->remove(id);
+    m_counted = false;
 }
 
 } // namespace gudang

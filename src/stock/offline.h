@@ -4,7 +4,9 @@
 #include "stockservice.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -48,6 +50,9 @@ public:
     // Postings waiting to be sent, and those the server refused.
     int unsent();
     int pending();
+    // Whether the last posting found the server away and no send has reached it since: a
+    // posting then goes to the outbox without trying the server first.
+    bool knownAway() const { return m_away; }
     std::vector<QueuedPosting> pendingEntries();
 
     struct Sent
@@ -77,9 +82,18 @@ private:
     Outbox *outbox(bool make);
     std::vector<QueuedPosting> queued();
 
+    // What waits, per code, and how many: read from the outbox once, then kept as it changes
+    // (the program is the outbox's only writer: one program per data folder).
+    void count();
+
     QString m_path;
     std::unique_ptr<Outbox> m_outbox;
     QString m_conninfo;
+    bool m_away = false;
+    bool m_counted = false;
+    std::map<QString, double> m_waiting;
+    // (Read by any thread: a screen's state while a send runs.)
+    std::atomic<int> m_unsent = 0, m_pending = 0;
 };
 
 // Whether a failure says that the server could not be reached (nothing of the posting was

@@ -332,6 +332,10 @@ PostingResult StockService::postOnServer(RecordSource &out, RecordSource &stock,
         result.outcome = PostingResult::NotAQuantity;
         return result;
     }
+    // The server found away by the last posting: this one waits with it, until a send has
+    // reached the server again.
+    if (d->offline && d->offline->knownAway())
+        return d->offline->post(stock, sent, d->user);
     try {
         posted = serverPost(conninfo, request.code, request.date, request.quantity,
                             request.confirmedAt, sent.token, d->user);

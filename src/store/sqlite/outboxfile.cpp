@@ -66,8 +66,13 @@ OutboxFile::OutboxFile(const QString &path)
                        AppError::Kind::CannotOpen);
     }
     sqlite3_busy_timeout(m_db, 5000);
-    // Every posting on the disk before the till goes on: a full sync at each commit.
-    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS tkirim "
+    // Every posting on the disk before the till goes on: a full sync at each commit. The log
+    // is folded back often, so that a commit overwrites blocks the log already has instead of
+    // growing it (a growing file costs the file system a flush of its own at every sync).
+    int persist = 1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=32; "
+         "CREATE TABLE IF NOT EXISTS tkirim "
          "(No INTEGER PRIMARY KEY AUTOINCREMENT, Token TEXT NOT NULL UNIQUE, Kode_Barang TEXT "
          "NOT NULL, Tanggal TEXT NOT NULL, Jumlah_Teks TEXT NOT NULL, Jumlah REAL NOT NULL, "
          "Setuju REAL, Pengguna TEXT NOT NULL, Dibuat TEXT NOT NULL, Tertunda INTEGER NOT NULL "
