@@ -5,6 +5,7 @@
 #include "owncluster.h"
 #include "screens/issue/frmkeluar.h"
 #include "screens/issue/frmtertunda.h"
+#include "screens/shell/frmutama.h"
 #include "stock/offline.h"
 #include "stock/stockservice.h"
 #include "support.h"
@@ -210,6 +211,17 @@ private slots:
         OfflineTill &till = *env.app().offlineTill();
         till.refresh();
         QCOMPARE(till.said(), QStringLiteral("Luring: 1 posting belum terkirim"));
+        // The main window says so; a screen that needs the server says it cannot be reached.
+        frmutama &main = env.screens().get<frmutama>();
+        main.showTillState();
+        QCOMPARE(main.windowTitle(),
+                 QStringLiteral("%1 - Luring: 1 posting belum terkirim").arg(main.caption()));
+        main.opname->trigger(); // Stok Opname reads its latest count from the server
+        QVERIFY(!env.dialogs.shown().empty());
+        QVERIFY2(env.dialogs.last().prompt.startsWith(
+                     QStringLiteral("Server database tidak dapat dihubungi")),
+                 qPrintable(env.dialogs.last().prompt));
+        env.dialogs.clear();
         QCOMPARE(cluster.run({ "resume" }), 0);
         till.tryNow();
         QTRY_COMPARE_WITH_TIMEOUT(till.unsent(), 0, 15000);
@@ -316,7 +328,7 @@ private slots:
         // Each posting a little slow on the server, so that the kill comes in the middle.
         Env::exec(path,
                   QStringLiteral("CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$BEGIN PERFORM pg_sleep(0.03); RETURN NEW; END$$; CREATE "
+                                 "$$BEGIN PERFORM pg_sleep(0.05); RETURN NEW; END$$; CREATE "
                                  "TRIGGER lambat BEFORE UPDATE ON tstok FOR EACH ROW EXECUTE "
                                  "FUNCTION lambat()"));
         // Till A sends and is killed once some have gone.
@@ -326,24 +338,28 @@ private slots:
                                                          "tkirim"))[0]
                                    .toInt());
         QVERIFY(touch(dirs[0].path() + QStringLiteral("/send")));
+        QVERIFY(touch(dirs[1].path() + QStringLiteral("/send")));
         QTRY_VERIFY_WITH_TIMEOUT(
             Env::query(outboxA, QStringLiteral("SELECT count(*) FROM tkirim"))[0].toInt()
                 <= before - 5,
             30000);
         ::kill(pid_t(tills[0]->processId()), SIGKILL);
         tills[0]->waitForFinished();
-        QVERIFY(Env::query(outboxA,
-                           QStringLiteral("SELECT count(*) FROM tkirim WHERE Tertunda "
-                                          "= 0"))[0]
-                    .toInt()
-                > 0);
+        const QString waiting = QStringLiteral("SELECT count(*) FROM tkirim WHERE Tertunda = 0");
+        QVERIFY(Env::query(outboxA, waiting)[0].toInt() > 0);
+        // Till B, sending meanwhile, has the server stopped under it and started again: it goes
+        // on by itself.
+        const QString outboxB = dirs[1].path() + QStringLiteral("/luring.db");
+        QVERIFY(Env::query(outboxB, waiting)[0].toInt() > 0);
+        QCOMPARE(cluster.run({ "pause" }), 0);
+        QTest::qWait(500);
+        QCOMPARE(cluster.run({ "resume" }), 0);
         Env::exec(path, QStringLiteral("DROP TRIGGER lambat ON tstok"));
         // Started again: it sends the rest.
         tills[0] = start(0, 0);
         QCOMPARE(line(*tills[0]), QStringLiteral("ready"));
         QCOMPARE(line(*tills[0]), QStringLiteral("taken 0 short 0"));
         QCOMPARE(line(*tills[0]), QStringLiteral("sent"));
-        QVERIFY(touch(dirs[1].path() + QStringLiteral("/send")));
         QCOMPARE(line(*tills[1]), QStringLiteral("sent"));
         for (auto &t : tills)
             QVERIFY(t->waitForFinished(60000));

@@ -24,6 +24,11 @@ class frmutama : public Screen
 public:
     explicit frmutama(App &app);
 
+    // The window's title says what waits to be sent while the server is away.
+    void showTillState();
+    // The title without it.
+    QString caption() const { return m_caption.isEmpty() ? windowTitle() : m_caption; }
+
     QMenuBar *menuBar;
     QMenu *wr;
     QAction *brg;
@@ -94,8 +99,6 @@ private:
     template<class T> void showScreen() { app().screens().showModal(app().screens().get<T>()); }
     // What expired, or expires within a week, said to the owner or warehouse keeper.
     void tellLots();
-    // The window's title says what waits to be sent while the server is away.
-    void showTillState();
 
     QPixmap m_background;
     int m_toldLogin = 0; // the login told of lots last
