@@ -340,7 +340,9 @@ private slots:
     }
 
     // A receipt typed on its screen with an expiry date and a lot number in its line's cells:
-    // a date that is none refused and the cell emptied, then the lot posted.
+    // a date that is none refused and the cell emptied, then the lot posted. A scan of the
+    // same code once its line names a lot starts a line for another lot, and later scans add
+    // to that one.
     void receiptScreenTakesTheLot()
     {
         Env env;
@@ -348,12 +350,18 @@ private slots:
         frmterima &s = test::showAlone<frmterima>(env.screens());
         test::activate(&s);
         s.txtfaktur->setText(QStringLiteral("F-9"));
-        s.txtkode->setFocus();
-        QTest::keyClicks(s.txtkode, QStringLiteral("A1"));
-        QTest::keyClick(s.txtkode, Qt::Key_Return);
+        const auto scan = [&](const QString &quantity) {
+            s.txtjumlah->setFocus();
+            s.txtjumlah->selectAll();
+            QTest::keyClicks(s.txtjumlah, quantity);
+            QTest::keyClick(s.txtjumlah, Qt::Key_Return);
+            QTest::keyClicks(s.txtkode, QStringLiteral("A1"));
+            QTest::keyClick(s.txtkode, Qt::Key_Return);
+        };
+        scan(QStringLiteral("1"));
         QAbstractItemModel *m = s.DataGrid1->model();
-        const auto type = [&](int column, const QString &text) {
-            const QRect cell = s.DataGrid1->visualRect(m->index(0, column));
+        const auto type = [&](int row, int column, const QString &text) {
+            const QRect cell = s.DataGrid1->visualRect(m->index(row, column));
             QTest::mouseClick(s.DataGrid1->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(s.DataGrid1->viewport(), Qt::LeftButton, {}, cell.center());
             auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -362,19 +370,27 @@ private slots:
             QTest::keyClicks(editor, text);
             QTest::keyClick(editor, Qt::Key_Return);
         };
-        type(6, QStringLiteral("31/02/2027"));
+        type(0, 6, QStringLiteral("31/02/2027"));
         QTRY_COMPARE(env.dialogs.shown().size(), size_t(1));
         QVERIFY(env.dialogs.last().prompt.startsWith(
             QStringLiteral("Tanggal kedaluwarsa \"31/02/2027\" tidak ada")));
         QCOMPARE(m->index(0, 6).data().toString(), QString());
-        type(6, QStringLiteral("1/3/2027"));
+        type(0, 6, QStringLiteral("1/3/2027"));
         QTRY_COMPARE(m->index(0, 6).data().toString(), QStringLiteral("01/03/2027"));
-        type(7, QStringLiteral("M-7"));
+        type(0, 7, QStringLiteral("M-7"));
         QTRY_COMPARE(m->index(0, 7).data().toString(), QStringLiteral("M-7"));
+        scan(QStringLiteral("4"));
+        scan(QStringLiteral("1"));
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("1"));
+        QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("5"));
+        type(1, 6, QStringLiteral("01/01/2027"));
+        QTRY_COMPARE(m->index(1, 6).data().toString(), QStringLiteral("01/01/2027"));
         env.dialogs.answer(Button::Yes);
         QTest::mouseClick(s.cmdsimpan, Qt::LeftButton);
         QCOMPARE(env.dialogs.last().prompt, QStringLiteral("Penerimaan no. 1 disimpan."));
-        QCOMPARE(lotsOf(env, QStringLiteral("A1")), QStringList { "M-7|2027-03-01|1.0" });
+        QCOMPARE(lotsOf(env, QStringLiteral("A1")),
+                 (QStringList { "M-7|2027-03-01|1.0", "|2027-01-01|5.0" }));
         QVERIFY(lotsAddUp(env));
     }
 

@@ -230,11 +230,21 @@ void frmterima::on_txtkode_returnPressed()
         return;
     }
     m_filling = true;
-    const QList<QStandardItem *> found = m_lines->findItems(code, Qt::MatchExactly, Kode);
-    int row = found.isEmpty() ? -1 : found.first()->row();
+    // A scan adds to the latest line of its code that names no lot yet; once each of them
+    // names one (an expiry date or a lot number typed in it), the scan starts a line of its
+    // own for another lot, at the price the code's latest line has.
+    int row = -1;
+    std::optional<double> linePrice;
+    for (QStandardItem *item : m_lines->findItems(code, Qt::MatchExactly, Kode)) {
+        const int r = item->row();
+        linePrice = m_lines->item(r, Harga)->data(Qt::UserRole).toDouble();
+        if (m_lines->item(r, Kedaluwarsa)->text().trimmed().isEmpty()
+            && m_lines->item(r, Lot)->text().trimmed().isEmpty())
+            row = r;
+    }
     if (row < 0) {
         row = m_lines->rowCount();
-        const double at = price.value_or(goods->lastPrice.value_or(0));
+        const double at = price.value_or(linePrice.value_or(goods->lastPrice.value_or(0)));
         m_lines->appendRow({ textItem(code), textItem(goods->name), textItem(goods->unit),
                              numberItem(*quantity, true), numberItem(at, true),
                              numberItem(rupiah(*quantity * at), false), editableItem(QString()),
