@@ -9,6 +9,7 @@
 //   measures: start buka scan muat memori posting layanan lot nilai nama cari kartu laporan
 //             tulis server impor
 #include "core/locations.h"
+#include "core/schema.h"
 #include "export/export.h"
 #include "files/backups.h"
 #include "model/gridmodel.h"
@@ -573,7 +574,14 @@ public:
                "Tanggal DESC LIMIT 1) p ON 1",
                "UPDATE tsaldo SET Jumlah = Jumlah - 1, Nilai = Nilai + ?3 WHERE Kode_Barang = ?1 "
                "AND Tanggal >= ?2",
-               "COMMIT" }) {
+               "SELECT 1 FROM tsaldohari WHERE Tanggal = ?1",
+               "INSERT INTO tsaldohari (Tanggal, Kode_Barang, Jumlah, Nilai) SELECT ?1, "
+               "Kode_Barang, Jumlah, Nilai FROM tsaldohari WHERE Tanggal = (SELECT max(Tanggal) "
+               "FROM tsaldohari WHERE Tanggal < ?1)",
+               "INSERT INTO tsaldohari (Tanggal, Kode_Barang, Jumlah, Nilai) VALUES (?1, ?2, -1, "
+               "?3) ON CONFLICT(Tanggal, Kode_Barang) DO UPDATE SET Jumlah = Jumlah - 1, Nilai = "
+               "Nilai + excluded.Nilai",
+               "SELECT min(Tanggal) FROM tsaldohari WHERE Tanggal > ?1", "COMMIT" }) {
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
                 std::fprintf(stderr, "the plain posting's SQL is refused: %s\n",
@@ -639,7 +647,29 @@ public:
         ok = ok && run(8);
         sqlite3_bind_double(m_st[9], 3, moved);
         ok = ok && run(9);
-        return run(10) && ok;
+        // The store's balances by day: today's made from the last day when it is new, then
+        // this code's change on it and every later day.
+        sqlite3_bind_text(m_st[10], 1, day.constData(), -1, SQLITE_STATIC);
+        const bool known = sqlite3_step(m_st[10]) == SQLITE_ROW;
+        sqlite3_reset(m_st[10]);
+        if (!known) {
+            sqlite3_bind_text(m_st[11], 1, day.constData(), -1, SQLITE_STATIC);
+            ok = ok && run(11);
+        }
+        QByteArray at = day;
+        while (ok && !at.isEmpty()) {
+            sqlite3_bind_text(m_st[12], 1, at.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_st[12], 2, code.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_double(m_st[12], 3, moved);
+            ok = run(12);
+            sqlite3_bind_text(m_st[13], 1, at.constData(), -1, SQLITE_TRANSIENT);
+            at.clear();
+            if (sqlite3_step(m_st[13]) == SQLITE_ROW
+                && sqlite3_column_type(m_st[13], 0) != SQLITE_NULL)
+                at = reinterpret_cast<const char *>(sqlite3_column_text(m_st[13], 0));
+            sqlite3_reset(m_st[13]);
+        }
+        return run(14) && ok;
     }
 
 private:
@@ -1133,8 +1163,9 @@ void Bench::lots()
 }
 
 // "Nilai Persediaan" at a date: the report's every row read (as its CSV is written) from the
-// day balances the postings of the biggest folder's goods out would have left, against the
-// same report from those of the 1,000-row folder; the same 2,000 goods, best of 5 in turns.
+// day balances the postings of the biggest folder's goods out would have left (each code's, and
+// the store's day by day made from them), against the same report from those of the 1,000-row
+// folder; the same 2,000 goods, best of 5 in turns.
 void Bench::stockValue()
 {
     const ReportKind *kind = findReportKind(QStringLiteral("nilai"));
@@ -1149,7 +1180,8 @@ void Bench::stockValue()
                    "SELECT Kode_Barang, Tanggal, 100000000 - sum(q) OVER w, (100000000 - sum(q) "
                    "OVER w) * 1000 FROM (SELECT Kode_Barang, Tanggal, sum(Jumlah) AS q FROM "
                    "tbrgkeluar GROUP BY Kode_Barang, Tanggal) WINDOW w AS (PARTITION BY "
-                   "Kode_Barang ORDER BY Tanggal)");
+                   "Kode_Barang ORDER BY Tanggal); DELETE FROM tsaldohari");
+        SqliteStore::open(at(rows).workingPath())->exec(kDaySnapshotFill);
         writeMissingReportDefinitions(at(rows));
     }
     const QDate day(2022, 6, 30);
@@ -2016,8 +2048,9 @@ const char *const kMethods = R"(
   earliest expiry still in stock), against the same postings of goods without lots, in turns
   on the biggest folder; median.
 - **Stock value** (`nilai`): the report "Nilai Persediaan" at a date (30 June 2022), every row
-  read as its CSV is written, from the day balances (`tsaldo`) the goods out of the biggest
-  folder leave (one per code and day moved, made from them with SQL before timing), against the
+  read as its CSV is written, from the day balances the goods out of the biggest folder leave
+  (`tsaldo`, one per code and day moved, and `tsaldohari`, every code on every day anything
+  moved, both made from them with SQL before timing), against the
   same report over the 1,000-row folder's; the same 2,000 goods; best of 5, in turns.
 - **Find by name** (`nama`): a folder of its own with 1,000,000 goods. The first search in the
   goods search window (the table read meanwhile, every code and name folded then) against the

@@ -289,8 +289,9 @@ QStringList Env::query(const QString &path, const QString &sql)
         throw std::runtime_error("open failed");
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
         sqlite3_close(db);
-        throw std::runtime_error("prepare failed");
+        throw std::runtime_error("prepare failed: " + why);
     }
     QStringList rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -346,6 +347,20 @@ bool valuesAddUp(Env &env)
                        "d.Kode_Barang = s.Kode_Barang ORDER BY d.Tanggal DESC LIMIT 1), 0) <> "
                        "coalesce(n.Nilai, 0) OR (s.Jumlah_Stok <= 0 AND coalesce(n.Nilai, 0) <> "
                        "0)"),
+        // the store's balances by day: a day some code moved on missing, a code missing from a
+        // day after its first movement, or a balance other than the code's last on that day
+        QStringLiteral("SELECT DISTINCT 'hari ' || s.Tanggal FROM tsaldo s WHERE NOT EXISTS "
+                       "(SELECT 1 FROM tsaldohari h WHERE h.Tanggal = s.Tanggal)"),
+        QStringLiteral("SELECT 'harian tanpa ' || s.Kode_Barang || ' ' || d.Tanggal FROM tsaldo s "
+                       "JOIN (SELECT DISTINCT Tanggal FROM tsaldohari) d ON d.Tanggal >= "
+                       "s.Tanggal WHERE NOT EXISTS (SELECT 1 FROM tsaldohari h WHERE h.Tanggal = "
+                       "d.Tanggal AND h.Kode_Barang = s.Kode_Barang)"),
+        QStringLiteral("SELECT 'harian ' || h.Kode_Barang || ' ' || h.Tanggal FROM tsaldohari h "
+                       "WHERE h.Jumlah <> coalesce((SELECT d.Jumlah FROM tsaldo d WHERE "
+                       "d.Kode_Barang = h.Kode_Barang AND d.Tanggal <= h.Tanggal ORDER BY "
+                       "d.Tanggal DESC LIMIT 1), 0) OR h.Nilai <> coalesce((SELECT d.Nilai FROM "
+                       "tsaldo d WHERE d.Kode_Barang = h.Kode_Barang AND d.Tanggal <= h.Tanggal "
+                       "ORDER BY d.Tanggal DESC LIMIT 1), 0)"),
     };
     QStringList found;
     for (const QString &sql : wrong)

@@ -430,8 +430,8 @@ private slots:
         QCOMPARE(as.run(QStringLiteral("SELECT hasil FROM gudang_keluar('A1', '2026-01-05', 2, "
                                        "NULL, 'token-v-1', NULL)")),
                  QStringLiteral("ok"));
-        for (const char *table :
-             { "tnilai", "tnilaimutasi", "tsaldo", "tterima", "tterimabrg", "thargajual" }) {
+        for (const char *table : { "tnilai", "tnilaimutasi", "tsaldo", "tsaldohari", "tterima",
+                                   "tterimabrg", "thargajual" }) {
             const QString said = as.run(QStringLiteral("SELECT * FROM %1").arg(table));
             QVERIFY2(said.contains(QStringLiteral("permission denied for table")),
                      qPrintable(said));

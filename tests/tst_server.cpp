@@ -343,7 +343,8 @@ private slots:
             said.contains(QStringLiteral(
                 "Tabel tpass, tpengguna, tlogmasuk, tbarang, tstok, tbrgkeluar, "
                 "tmutasi, topname, topnamebrg, tposting, tnilai, tnilaimutasi, tsaldo, tterima, "
-                "tterimabrg, thargajual, tlot, tlotmutasi, topnamelot, tkedaluwarsa dibuat")),
+                "tterimabrg, thargajual, tlot, tlotmutasi, topnamelot, tkedaluwarsa, tsaldohari "
+                "dibuat")),
             qPrintable(said));
         QCOMPARE(serverSchemaProblem(fresh), QString());
         std::tie(code, said)

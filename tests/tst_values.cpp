@@ -10,6 +10,7 @@
 #include "screens/stock/frmterima.h"
 #include "stock/receipts.h"
 #include "stock/stockservice.h"
+#include "store/setup.h"
 #include "support.h"
 #include "ui/datepicker.h"
 #include "ui/gridview.h"
@@ -179,6 +180,30 @@ private slots:
         // The lowest and highest price up to each receipt.
         QVERIFY2(prices[0].endsWith(QStringLiteral(";1000;1000")), qPrintable(prices[0]));
         QVERIFY2(prices[2].endsWith(QStringLiteral(";1000;3000")), qPrintable(prices[2]));
+
+        // A receipt dated before every other movement reaches every later day of the store.
+        receipts.post({ QDate(2027, 1, 3),
+                        QString(),
+                        QStringLiteral("F-0"),
+                        { { QStringLiteral("B2"), 2, 400 } } });
+        QVERIFY(test::valuesAddUp(env));
+        QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-04" }),
+                 QStringList({ "A1;Nama A1;pcs;0;;0;", "B2;Nama B2;pcs;2;400;800;" }));
+        const QStringList atJan12 { "A1;Nama A1;pcs;20;1500;30000;", "B2;Nama B2;pcs;5;460;2300;" };
+        QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-12" }), atJan12);
+        // A store made before the store's balances by day gets them from its codes' days.
+        Env::exec(path, QStringLiteral("DROP TABLE tsaldohari"));
+        if (test::onServer()) {
+            Env::exec(path, QStringLiteral("UPDATE gudang_skema SET versi = 10"));
+            upgradeServer(env.locations.server());
+        } else {
+            // into the file itself, where the version is read before a connection is opened
+            Env::exec(path,
+                      QStringLiteral("PRAGMA user_version = 10; PRAGMA wal_checkpoint(TRUNCATE)"));
+            upgradeDatabaseFile(path, DbRole::Working);
+        }
+        QVERIFY(test::valuesAddUp(env));
+        QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-12" }), atJan12);
 
         // Taken back once, at its price, while the goods are there.
         receipts.reverse(last);
@@ -466,8 +491,8 @@ private slots:
                             { { QStringLiteral("A1"), 2, 100 }, { code, quantity, price } } });
         });
         QVERIFY2(why.contains(said), qPrintable(why));
-        for (const char *table :
-             { "tterima", "tterimabrg", "tstok", "tmutasi", "tnilai", "tnilaimutasi", "tsaldo" })
+        for (const char *table : { "tterima", "tterimabrg", "tstok", "tmutasi", "tnilai",
+                                   "tnilaimutasi", "tsaldo", "tsaldohari" })
             QCOMPARE(Env::query(env.locations.workingPath(),
                                 QStringLiteral("SELECT count(*) FROM %1").arg(table)),
                      QStringList { "0" });

@@ -100,7 +100,8 @@ const std::vector<RightData> &rightData()
           words("gudang_pengguna_baru gudang_pengguna_ubah") },
         // The values are written by the value function only: read here, never written.
         { Right::Costs,
-          words("tbarang tstok tmutasi tnilai tnilaimutasi tsaldo tterima tterimabrg thargajual"),
+          words("tbarang tstok tmutasi tnilai tnilaimutasi tsaldo tsaldohari tterima tterimabrg "
+                "thargajual"),
           words("tmutasi tterima tterimabrg"), words("tstok thargajual"), words("gudang_nilai") },
     };
     return table;

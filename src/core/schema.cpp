@@ -187,6 +187,15 @@ const std::vector<TableDef> &allTables()
             { QStringLiteral("Diubah"), K::Date },
             { QStringLiteral("Oleh"), K::Text, 10 } },
           10 },
+        // The store's balances day by day: every code's quantity and value at the end of every
+        // day anything moved (a code is listed from its first movement on). The stock's value
+        // at a date is one day of it, read in the order it is kept, however long the journal.
+        { QStringLiteral("tsaldohari"),
+          { { QStringLiteral("Tanggal"), K::Date },
+            { QStringLiteral("Kode_Barang"), K::Text, 10 },
+            { QStringLiteral("Jumlah"), K::Number },
+            { QStringLiteral("Nilai"), K::Number } },
+          11 },
     };
     return tables;
 }
@@ -243,6 +252,15 @@ QString columnSql(const ColumnDef &c)
     return q;
 }
 
+const char *const kDaySnapshotFill
+    = "INSERT INTO tsaldohari (tanggal, kode_barang, jumlah, nilai) SELECT hari, kode, "
+      "first_value(jumlah) OVER w, first_value(nilai) OVER w FROM (SELECT h.tanggal AS hari, "
+      "k.kode_barang AS kode, s.jumlah, s.nilai, count(s.tanggal) OVER (PARTITION BY "
+      "k.kode_barang ORDER BY h.tanggal) AS grp FROM (SELECT DISTINCT tanggal FROM tsaldo) h "
+      "JOIN (SELECT kode_barang, min(tanggal) AS awal FROM tsaldo GROUP BY kode_barang) k ON "
+      "h.tanggal >= k.awal LEFT JOIN tsaldo s ON s.kode_barang = k.kode_barang AND s.tanggal = "
+      "h.tanggal) g WINDOW w AS (PARTITION BY kode, grp ORDER BY hari) ORDER BY hari, kode";
+
 QString createTableSql(const TableDef &table)
 {
     QStringList cols;
@@ -282,6 +300,12 @@ const std::vector<IndexDef> &indexDefs()
           QStringLiteral("tsaldo"),
           { QStringLiteral("Kode_Barang"), QStringLiteral("Tanggal") },
           9,
+          true },
+        // One balance per day and code, a day's codes side by side.
+        { QStringLiteral("tsaldohari_tanggal_kode"),
+          QStringLiteral("tsaldohari"),
+          { QStringLiteral("Tanggal"), QStringLiteral("Kode_Barang") },
+          11,
           true },
         { QStringLiteral("tterimabrg_terima"),
           QStringLiteral("tterimabrg"),

@@ -97,6 +97,9 @@ enum : int { Kunci, No_Opname, Kode_Barang, No_Lot, Stok_Awal, Dihitung, Gerakan
 namespace tkedaluwarsa {
 enum : int { Kode_Barang, Hari, Diubah, Oleh };
 }
+namespace tsaldohari {
+enum : int { Tanggal, Kode_Barang, Jumlah, Nilai };
+}
 namespace tbarang {
 enum : int { Kode_Barang, Nama_Barang, Merk, Supplier, Satuan };
 }
@@ -154,8 +157,14 @@ std::vector<const IndexDef *> indexesOf(DbRole role);
 // journal's index by code and kind, 9 what the stock is worth (tnilai, tnilaimutasi, tsaldo),
 // receipts from suppliers (tterima, tterimabrg) and selling prices (thargajual), 10 lots with
 // their expiry dates (tlot, tlotmutasi), the days before expiry each goods is warned of
-// (tkedaluwarsa) and the lots of a stock count (topnamelot).
-inline constexpr int kSchemaVersion = 10;
+// (tkedaluwarsa) and the lots of a stock count (topnamelot), 11 the store's balances day by day
+// (tsaldohari).
+inline constexpr int kSchemaVersion = 11;
+
+// Fills the store's balances day by day (tsaldohari, empty) from the day balances of each code
+// (tsaldo): on every day some code moved, each code's last balance on or before it, written day
+// after day so that the rows of a day lie together. The same statement on either store.
+extern const char *const kDaySnapshotFill;
 
 // The definition of a table of ours; throws AppError for an unknown name.
 const TableDef &tableDef(const QString &table);

@@ -206,6 +206,8 @@ QStringList prepare(PgDatabase &db, const QString &conninfo, QString *rolesNote 
     fillJournalDays(db);
     if (missing.contains(QStringLiteral("tsaldo")))
         db.exec(kDayBalances);
+    if (missing.contains(QStringLiteral("tsaldohari")))
+        db.exec(kDaySnapshotFill);
     db.exec(QByteArray("CREATE TABLE IF NOT EXISTS ") + kVersionTable
             + " (versi integer NOT NULL)");
     db.exec(QByteArray("DELETE FROM ") + kVersionTable);
@@ -337,9 +339,10 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
     auto db = PgDatabase::open(conninfo);
     auto t = db->begin();
     prepare(*db, conninfo);
-    db->exec("LOCK TABLE tpass, tpengguna, tlogmasuk, tbarang, tstok, tbrgkeluar, tmutasi, "
-             "topname, topnamebrg, tposting, tnilai, tnilaimutasi, tsaldo, tterima, tterimabrg, "
-             "thargajual, tlot, tlotmutasi, tkedaluwarsa, topnamelot IN EXCLUSIVE MODE");
+    db->exec(
+        "LOCK TABLE tpass, tpengguna, tlogmasuk, tbarang, tstok, tbrgkeluar, tmutasi, "
+        "topname, topnamebrg, tposting, tnilai, tnilaimutasi, tsaldo, tterima, tterimabrg, "
+        "thargajual, tlot, tlotmutasi, tkedaluwarsa, topnamelot, tsaldohari IN EXCLUSIVE MODE");
     for (const TableDef *table : allOurTables()) {
         const PgResult r = db->exec("SELECT count(*) FROM " + table->name.toUtf8());
         if (r.bytes(0, 0) != "0")
@@ -365,9 +368,13 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
                 const PgResult r = db->exec(kOpeningBalances);
                 counts << QStringLiteral("%1: %2 baris saldo awal")
                               .arg(table->name, QString::fromLatin1(pq().PQcmdTuples(r.get())));
-            } else if (table->name == QLatin1String("tsaldo")) {
-                // The folder had no values yet: the days its journal moved, worth nothing.
-                const PgResult r = db->exec(kDayBalances);
+            } else if (table->name == QLatin1String("tsaldo")
+                       || table->name == QLatin1String("tsaldohari")) {
+                // The folder had no values yet: the days its journal moved, worth nothing; or
+                // no balances of the store by day yet: made from the codes' day balances.
+                const PgResult r = db->exec(table->name == QLatin1String("tsaldo")
+                                                ? kDayBalances
+                                                : QByteArray(kDaySnapshotFill));
                 counts << QStringLiteral("%1: %2 baris")
                               .arg(table->name, QString::fromLatin1(pq().PQcmdTuples(r.get())));
             } else {

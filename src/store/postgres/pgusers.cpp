@@ -132,7 +132,8 @@ const QByteArray kValueDeclare = R"SQL(
   n_rata double precision := 0;
   n_nilai double precision := 0;
   n_rata_akhir double precision;
-  n_ada boolean;)SQL";
+  n_ada boolean;
+  n_dag timestamp;)SQL";
 
 const QByteArray kValueBody = R"SQL(
   n_akhir := n_stok + n_ubah;
@@ -178,7 +179,26 @@ const QByteArray kValueBody = R"SQL(
       LEFT JOIN LATERAL (SELECT s.jumlah, s.nilai FROM @S.tsaldo s
                           WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
                           ORDER BY s.tanggal DESC LIMIT 1) p ON true;
-  END IF;)SQL";
+  END IF;
+  -- The store's balances day by day: a new day starts as the last one before it (its rows
+  -- held, so that a back-dated change of another code waits for this day to be there and then
+  -- reaches it too), then this code's change goes to that day and every later one.
+  IF NOT EXISTS (SELECT 1 FROM @S.tsaldohari h WHERE h.tanggal = n_hari) THEN
+    INSERT INTO @S.tsaldohari (tanggal, kode_barang, jumlah, nilai)
+    SELECT n_hari, h.kode_barang, h.jumlah, h.nilai FROM @S.tsaldohari h
+     WHERE h.tanggal = (SELECT pg_catalog.max(x.tanggal) FROM @S.tsaldohari x
+                         WHERE x.tanggal < n_hari)
+     ORDER BY h.kode_barang FOR SHARE
+    ON CONFLICT (tanggal, kode_barang) DO NOTHING;
+  END IF;
+  n_dag := n_hari;
+  WHILE n_dag IS NOT NULL LOOP
+    INSERT INTO @S.tsaldohari AS h (tanggal, kode_barang, jumlah, nilai)
+    VALUES (n_dag, n_kode, n_ubah, n_nilai)
+    ON CONFLICT (tanggal, kode_barang)
+    DO UPDATE SET jumlah = h.jumlah + EXCLUDED.jumlah, nilai = h.nilai + EXCLUDED.nilai;
+    SELECT pg_catalog.min(x.tanggal) INTO n_dag FROM @S.tsaldohari x WHERE x.tanggal > n_dag;
+  END LOOP;)SQL";
 
 // The lots of the journal row n_no (core/lots.h), in the same functions after its value:
 // n_no_lot a lot the movement names, n_lot and n_ed a receipt's lot number and expiry date
@@ -820,8 +840,8 @@ QString prepareRoles(PgDatabase &db)
     db.exec("GRANT SELECT, INSERT ON " + s + ".tbrgkeluar, " + s + ".tposting TO " + posting);
     db.exec("GRANT INSERT ON " + s + ".tlogmasuk TO " + posting);
     db.exec("GRANT SELECT, INSERT ON " + s + ".tmutasi, " + s + ".tnilaimutasi TO " + posting);
-    db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tnilai, " + s + ".tsaldo, " + s + ".tlot TO "
-            + posting);
+    db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tnilai, " + s + ".tsaldo, " + s
+            + ".tsaldohari, " + s + ".tlot TO " + posting);
     db.exec("GRANT SELECT, INSERT ON " + s + ".tlotmutasi TO " + posting);
     // The journal's numbers: the value function reads the one this session took last.
     const PgResult journalNumbers

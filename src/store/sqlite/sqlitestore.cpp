@@ -334,6 +334,7 @@ void createDatabaseFile(const QString &path, DbRole role)
     std::unique_ptr<Transaction> t = db->begin();
     const bool hadJournal = role == DbRole::Working && db->tableExists("tmutasi");
     const bool hadDayBalances = role == DbRole::Working && db->tableExists("tsaldo");
+    const bool hadDaySnapshots = role == DbRole::Working && db->tableExists("tsaldohari");
     for (const TableDef *table : tablesOf(role)) {
         db->exec(createTableSql(*table).toUtf8().constData());
         // Columns of a later version, at the end of a table an earlier version made.
@@ -372,6 +373,8 @@ void createDatabaseFile(const QString &path, DbRole role)
                  "WHERE Kode_Barang <> '' AND Tanggal IS NOT NULL GROUP BY Kode_Barang, "
                  "substr(Tanggal, 1, 10)");
     }
+    if (role == DbRole::Working && !hadDaySnapshots)
+        db->exec(kDaySnapshotFill);
     db->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
     t->commit();
     t.reset();

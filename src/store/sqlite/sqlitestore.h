@@ -92,6 +92,9 @@ private:
     // The journal row `number` of `code`, a change `change` of a stock of `before`, to its lots.
     void moveLots(int64_t number, const QByteArray &code, const QByteArray &day, double change,
                   double before, bool receipt, const LotTarget &lot);
+    // A change of `code` on `day` (quantity and value) to the store's balances of that day and
+    // every later one; a day the store had not moved on yet starts as the day before it.
+    void moveStoreDays(const QByteArray &code, const QByteArray &day, double change, double value);
 };
 
 // The statements that value a journal row (sqlitevalues.cpp).
@@ -99,6 +102,8 @@ struct SqliteStore::ValueStatements
 {
     explicit ValueStatements(SqliteStore &db);
     Statement journal, position, row, now, day, later;
+    // The store's balances day by day.
+    Statement storeDay, copyDay, addDay, nextDay;
     // The lots (core/lots.h).
     Statement hasLots, lotOfCode, namedLot, undatedLot, makeLot, addToLot, lotRow, inStock;
 };

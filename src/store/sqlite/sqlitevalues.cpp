@@ -47,6 +47,16 @@ SqliteStore::ValueStatements::ValueStatements(SqliteStore &db)
     , later(db,
             "UPDATE tsaldo SET Jumlah = Jumlah + ?3, Nilai = Nilai + ?4 WHERE Kode_Barang = "
             "?1 AND Tanggal >= ?2")
+    , storeDay(db, "SELECT 1 FROM tsaldohari WHERE Tanggal = ?1 LIMIT 1")
+    , copyDay(db,
+              "INSERT INTO tsaldohari (Tanggal, Kode_Barang, Jumlah, Nilai) SELECT ?1, "
+              "Kode_Barang, Jumlah, Nilai FROM tsaldohari WHERE Tanggal = (SELECT max(Tanggal) "
+              "FROM tsaldohari WHERE Tanggal < ?1) ORDER BY Kode_Barang")
+    , addDay(db,
+             "INSERT INTO tsaldohari (Tanggal, Kode_Barang, Jumlah, Nilai) VALUES (?1, ?2, ?3, "
+             "?4) ON CONFLICT(Tanggal, Kode_Barang) DO UPDATE SET Jumlah = Jumlah + "
+             "excluded.Jumlah, Nilai = Nilai + excluded.Nilai")
+    , nextDay(db, "SELECT min(Tanggal) FROM tsaldohari WHERE Tanggal > ?1")
     , hasLots(db, "SELECT 1 FROM tlot WHERE Kode_Barang = ?1 LIMIT 1")
     , lotOfCode(db, "SELECT Jumlah FROM tlot WHERE No_Lot = ?1 AND Kode_Barang = ?2")
     , namedLot(db,
@@ -201,6 +211,41 @@ void SqliteStore::moveLots(int64_t number, const QByteArray &code, const QByteAr
         add(undated(), -left);
 }
 
+void SqliteStore::moveStoreDays(const QByteArray &code, const QByteArray &day, double change,
+                                double value)
+{
+    ValueStatements &v = *m_values;
+    bool known = false;
+    {
+        Used used { v.storeDay };
+        bindText(v.storeDay.get(), 1, day);
+        known = v.storeDay.step();
+    }
+    if (!known) {
+        Used used { v.copyDay };
+        bindText(v.copyDay.get(), 1, day);
+        v.copyDay.step();
+    }
+    // Day after day by the index, from `day` on: a back-dated change reaches every later day.
+    QByteArray at = day;
+    while (!at.isEmpty()) {
+        {
+            Used used { v.addDay };
+            bindText(v.addDay.get(), 1, at);
+            bindText(v.addDay.get(), 2, code);
+            sqlite3_bind_double(v.addDay.get(), 3, change);
+            sqlite3_bind_double(v.addDay.get(), 4, value);
+            v.addDay.step();
+        }
+        Used used { v.nextDay };
+        bindText(v.nextDay.get(), 1, at);
+        at.clear();
+        if (v.nextDay.step() && sqlite3_column_type(v.nextDay.get(), 0) != SQLITE_NULL)
+            at = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(v.nextDay.get(), 0)),
+                            sqlite3_column_bytes(v.nextDay.get(), 0));
+    }
+}
+
 void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price,
                                     const LotTarget &lot)
 {
@@ -269,6 +314,7 @@ void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price,
     sqlite3_bind_double(v.later.get(), 3, change);
     sqlite3_bind_double(v.later.get(), 4, m.value);
     v.later.step();
+    moveStoreDays(code, date, change, m.value);
     moveLots(number, code, date, change, before, receipt, lot);
 }
 
