@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
+#include <libpq-fe.h>
 #include <thread>
 
 using namespace gudang;
@@ -182,6 +185,68 @@ private slots:
                                            "b.Kode_Barang = a.Kode_Barang AND b.Kedaluwarsa < "
                                            "a.Kedaluwarsa WHERE a.Jumlah < 20 AND b.Jumlah > 0")),
                  QStringList { "0" });
+    }
+
+    // The store's balances by day while two workstations post at once: the first posting of a
+    // new day and a back-dated one of another code, each started while the other's transaction
+    // is still open, in both orders. The new day waits for the back-dated change and takes
+    // it, or the back-dated change waits for the new day and reaches it too.
+    void newDayAndBackDatedPostingAtOnce()
+    {
+        Env env;
+        const QString path = env.locations.workingPath();
+        seedStock(env, { "A", "B" }, 0);
+        ReceiptService(path, QStringLiteral("admin"), Role::Pemilik)
+            .post({ QDate(2027, 2, 1),
+                    QString(),
+                    QStringLiteral("F-1"),
+                    { { QStringLiteral("A"), 10, 100 }, { QStringLiteral("B"), 10, 100 } } });
+        const QByteArray conninfo = env.locations.server().toUtf8();
+        PGconn *first = PQconnectdb(conninfo.constData());
+        PGconn *second = PQconnectdb(conninfo.constData());
+        QVERIFY(PQstatus(first) == CONNECTION_OK && PQstatus(second) == CONNECTION_OK);
+        const auto result = [](PGresult *r) {
+            const QString said = PQresultStatus(r) == PGRES_TUPLES_OK
+                ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                : QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            return said;
+        };
+        const auto posting = [](const char *code, const char *day) {
+            return QByteArrayLiteral("SELECT hasil FROM gudang_keluar('") + code + "', '" + day
+                + "', 1, NULL, '" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)
+                + "', 'admin', NULL)";
+        };
+        // `waits` is sent while `holds` has its posting open; `holds` then commits.
+        const auto atOnce
+            = [&](PGconn *holds, const QByteArray &held, PGconn *waits, const QByteArray &waiting) {
+                  PQclear(PQexec(holds, "BEGIN"));
+                  const QString heldSaid = result(PQexec(holds, held.constData()));
+                  if (!PQsendQuery(waits, waiting.constData()))
+                      return QStringLiteral("not sent");
+                  QThread::msleep(300);
+                  PQconsumeInput(waits);
+                  const bool waited = PQisBusy(waits);
+                  PQclear(PQexec(holds, "COMMIT"));
+                  QString waitingSaid;
+                  while (PGresult *r = PQgetResult(waits))
+                      waitingSaid = result(r);
+                  return QStringLiteral("%1 %2 %3").arg(heldSaid, waitingSaid).arg(waited);
+              };
+        // A back-dated posting of A open; the first posting of a later day of B.
+        QCOMPARE(atOnce(first, posting("A", "2027-02-01"), second, posting("B", "2027-02-05")),
+                 QStringLiteral("ok ok 1"));
+        QVERIFY(test::valuesAddUp(env));
+        // The first posting of a new day of B open; a back-dated posting of A.
+        QCOMPARE(atOnce(second, posting("B", "2027-02-09"), first, posting("A", "2027-02-03")),
+                 QStringLiteral("ok ok 1"));
+        QVERIFY(test::valuesAddUp(env));
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Kode_Barang, Jumlah FROM tsaldohari WHERE "
+                                           "Tanggal = '2027-02-09 00:00:00' ORDER BY 1")),
+                 QStringList({ "A|8.0", "B|8.0" }));
+        PQfinish(first);
+        PQfinish(second);
     }
 
     // A write to a row that another workstation changed or deleted since it was read is
