@@ -659,32 +659,54 @@ QString pathOf(const Locations &locations, const char *name)
     return reportPath(locations, *findReportKind(QString::fromLatin1(name)));
 }
 
+// "Nilai Persediaan": from the store's balances by day (one day read whole), or, as the first
+// version with values wrote it, from each code's last day balance.
+QString stockValueDefinition(bool storeDays)
+{
+    return QStringLiteral(
+               "# Nilai persediaan pada akhir satu hari: jumlah, harga pokok rata-rata dan nilai "
+               "setiap\n"
+               "# barang (rata-rata bergerak, rupiah utuh), dan nilainya dengan harga jual bila "
+               "ada.\n%1"
+               "judul = NILAI PERSEDIAAN {tanggal}\n"
+               "data  = SELECT b.Kode_Barang, b.Nama_Barang, b.Satuan, coalesce(s.Jumlah, 0) AS "
+               "Jumlah, CASE WHEN s.Jumlah > 0 THEN s.Nilai / s.Jumlah END AS Rata, "
+               "coalesce(s.Nilai, 0) AS Nilai, CASE WHEN s.Jumlah > 0 THEN h.Harga_Jual * "
+               "s.Jumlah END AS Nilai_Jual FROM tbarang b LEFT JOIN %2 LEFT JOIN thargajual h ON "
+               "h.Kode_Barang = b.Kode_Barang\n"
+               "urut  = Kode_Barang\n"
+               "kolom = Kode_Barang | Kode | 20 | kiri | teks\n"
+               "kolom = Nama_Barang | Nama Barang | 40 | kiri | teks\n"
+               "kolom = Satuan | Satuan | 14 | kiri | teks\n"
+               "kolom = Jumlah | Jumlah | 18 | kanan | ribuan\n"
+               "kolom = Rata | Harga pokok | 22 | kanan | ribuan\n"
+               "kolom = Nilai | Nilai | 26 | kanan | ribuan\n"
+               "kolom = Nilai_Jual | Nilai harga jual | 26 | kanan | ribuan\n"
+               "total = Nilai\n"
+               "total = Nilai_Jual\n")
+        .arg(storeDays ? QStringLiteral("# Dari saldo toko per hari tsaldohari (hari terakhir "
+                                        "yang ada gerakan, sampai\n"
+                                        "# :tanggal). :tanggal diisi program.\n")
+                       : QStringLiteral("# Dari saldo harian tsaldo. :tanggal diisi program.\n"),
+             storeDays ? QStringLiteral("tsaldohari s ON s.Tanggal = (SELECT max(x.Tanggal) FROM "
+                                        "tsaldohari x WHERE x.Tanggal <= :tanggal) AND "
+                                        "s.Kode_Barang = b.Kode_Barang")
+                       : QStringLiteral("tsaldo s ON s.Kode_Barang = b.Kode_Barang AND s.Tanggal "
+                                        "= (SELECT x.Tanggal FROM tsaldo x WHERE x.Kode_Barang = "
+                                        "b.Kode_Barang AND x.Tanggal <= :tanggal ORDER BY "
+                                        "x.Tanggal DESC LIMIT 1)"));
+}
+
+QStringList stockValueDefinitionsBefore()
+{
+    return { stockValueDefinition(false) };
+}
+
 } // namespace
 
 QString defaultStockValueDefinition()
 {
-    return QStringLiteral(
-        "# Nilai persediaan pada akhir satu hari: jumlah, harga pokok rata-rata dan nilai setiap\n"
-        "# barang (rata-rata bergerak, rupiah utuh), dan nilainya dengan harga jual bila ada.\n"
-        "# Dari saldo toko per hari tsaldohari (hari terakhir yang ada gerakan, sampai\n"
-        "# :tanggal). :tanggal diisi program.\n"
-        "judul = NILAI PERSEDIAAN {tanggal}\n"
-        "data  = SELECT b.Kode_Barang, b.Nama_Barang, b.Satuan, coalesce(s.Jumlah, 0) AS Jumlah, "
-        "CASE WHEN s.Jumlah > 0 THEN s.Nilai / s.Jumlah END AS Rata, coalesce(s.Nilai, 0) AS "
-        "Nilai, CASE WHEN s.Jumlah > 0 THEN h.Harga_Jual * s.Jumlah END AS Nilai_Jual FROM "
-        "tbarang b LEFT JOIN tsaldohari s ON s.Tanggal = (SELECT max(x.Tanggal) FROM tsaldohari "
-        "x WHERE x.Tanggal <= :tanggal) AND s.Kode_Barang = b.Kode_Barang LEFT JOIN thargajual "
-        "h ON h.Kode_Barang = b.Kode_Barang\n"
-        "urut  = Kode_Barang\n"
-        "kolom = Kode_Barang | Kode | 20 | kiri | teks\n"
-        "kolom = Nama_Barang | Nama Barang | 40 | kiri | teks\n"
-        "kolom = Satuan | Satuan | 14 | kiri | teks\n"
-        "kolom = Jumlah | Jumlah | 18 | kanan | ribuan\n"
-        "kolom = Rata | Harga pokok | 22 | kanan | ribuan\n"
-        "kolom = Nilai | Nilai | 26 | kanan | ribuan\n"
-        "kolom = Nilai_Jual | Nilai harga jual | 26 | kanan | ribuan\n"
-        "total = Nilai\n"
-        "total = Nilai_Jual\n");
+    return stockValueDefinition(true);
 }
 
 QString defaultCostOfGoodsDefinition()
@@ -800,36 +822,6 @@ ReportParameters stockValueParameters(const QDate &day)
 {
     return { { QStringLiteral("tanggal"), day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")) } };
 }
-
-namespace {
-
-// The definition as the first version with values wrote it (read each code's last day).
-QStringList stockValueDefinitionsBefore()
-{
-    return { QStringLiteral(
-        "# Nilai persediaan pada akhir satu hari: jumlah, harga pokok rata-rata dan nilai setiap\n"
-        "# barang (rata-rata bergerak, rupiah utuh), dan nilainya dengan harga jual bila ada.\n"
-        "# Dari saldo harian tsaldo. :tanggal diisi program.\n"
-        "judul = NILAI PERSEDIAAN {tanggal}\n"
-        "data  = SELECT b.Kode_Barang, b.Nama_Barang, b.Satuan, coalesce(s.Jumlah, 0) AS Jumlah, "
-        "CASE WHEN s.Jumlah > 0 THEN s.Nilai / s.Jumlah END AS Rata, coalesce(s.Nilai, 0) AS "
-        "Nilai, CASE WHEN s.Jumlah > 0 THEN h.Harga_Jual * s.Jumlah END AS Nilai_Jual FROM "
-        "tbarang b LEFT JOIN tsaldo s ON s.Kode_Barang = b.Kode_Barang AND s.Tanggal = (SELECT "
-        "x.Tanggal FROM tsaldo x WHERE x.Kode_Barang = b.Kode_Barang AND x.Tanggal <= :tanggal "
-        "ORDER BY x.Tanggal DESC LIMIT 1) LEFT JOIN thargajual h ON h.Kode_Barang = b.Kode_Barang\n"
-        "urut  = Kode_Barang\n"
-        "kolom = Kode_Barang | Kode | 20 | kiri | teks\n"
-        "kolom = Nama_Barang | Nama Barang | 40 | kiri | teks\n"
-        "kolom = Satuan | Satuan | 14 | kiri | teks\n"
-        "kolom = Jumlah | Jumlah | 18 | kanan | ribuan\n"
-        "kolom = Rata | Harga pokok | 22 | kanan | ribuan\n"
-        "kolom = Nilai | Nilai | 26 | kanan | ribuan\n"
-        "kolom = Nilai_Jual | Nilai harga jual | 26 | kanan | ribuan\n"
-        "total = Nilai\n"
-        "total = Nilai_Jual\n") };
-}
-
-} // namespace
 
 const std::vector<ReportKind> &reportKinds()
 {
