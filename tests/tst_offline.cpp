@@ -143,8 +143,24 @@ private slots:
         QCOMPARE(a.offline->unsent() + b.offline->unsent(), taken);
 
         QCOMPARE(cluster.run({ "resume" }), 0);
-        // A sends, cut off in the middle: the server stopped once ten have gone.
+        // A sends, cut off in the middle: the server stopped once ten have gone. The eleventh
+        // waits meanwhile: another session holds the lock its token takes on the server.
         const int before = a.offline->unsent();
+        const QStringList eleventh
+            = Env::query(env.locations.dataDir() + QStringLiteral("/luring-a.db"),
+                         QStringLiteral("SELECT Token FROM tkirim ORDER BY No LIMIT 1 OFFSET 10"));
+        QCOMPARE(eleventh.size(), 1);
+        QProcess holder;
+        holder.start(QStringLiteral("psql"),
+                     { serverConninfo(path), QStringLiteral("-qc"),
+                       QStringLiteral("SELECT pg_advisory_lock(727272, hashtext('%1')); SELECT "
+                                      "pg_sleep(600)")
+                           .arg(eleventh[0]) });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Env::query(path,
+                       QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                      "AND granted")),
+            QStringList { QStringLiteral("1") }, 20000);
         std::thread cut([&] {
             while (a.offline->unsent() > before - 10)
                 QThread::msleep(1);
@@ -152,6 +168,7 @@ private slots:
         });
         const OfflinePostings::Sent first = a.offline->send();
         cut.join();
+        holder.waitForFinished(20000);
         QVERIFY(!first.reached);
         QVERIFY(first.sent + first.refused >= 10);
         QVERIFY(a.offline->unsent() > 0);
