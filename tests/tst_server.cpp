@@ -249,6 +249,56 @@ private slots:
         PQfinish(second);
     }
 
+    // However long the store's history and however many lots other goods have, a posting
+    // reaches its day and the code's lots through their indexes: once the server plans the
+    // posting for any code and day, not one of a dozen postings scans the store's days or the
+    // lots (each scan would read every earlier day, or every lot of every code).
+    void postingsFindDaysAndLotsByIndex()
+    {
+        Env env;
+        const QString path = env.locations.workingPath();
+        seedStock(env, { "A", "B" }, 0);
+        ReceiptService(path, QStringLiteral("admin"), Role::Pemilik)
+            .post(
+                { QDate(2027, 3, 1),
+                  QString(),
+                  QStringLiteral("F-1"),
+                  { { QStringLiteral("A"), 20, 100 },
+                    { QStringLiteral("B"), 20, 100, QDate(2027, 9, 1), QStringLiteral("L1") } } });
+        PGconn *conn = PQconnectdb(env.locations.server().toUtf8().constData());
+        QVERIFY(PQstatus(conn) == CONNECTION_OK);
+        const auto exec = [&](const QByteArray &sql) {
+            PGresult *r = PQexec(conn, sql.constData());
+            const ExecStatusType status = PQresultStatus(r);
+            const QString said = status == PGRES_TUPLES_OK && PQntuples(r) > 0
+                ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                : QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            return said;
+        };
+        // A month of 2,000 other goods, and twenty thousand lots of fifty of them.
+        exec("INSERT INTO tsaldohari (tanggal, kode_barang, jumlah, nilai) SELECT timestamp "
+             "'2027-01-01' + d * interval '1 day', 'X' || c, 1, 1 FROM generate_series(0, 29) d, "
+             "generate_series(1, 2000) c; INSERT INTO tlot (kode_barang, lot, kedaluwarsa, jumlah, "
+             "diterima, no_mutasi) SELECT 'X' || (i % 50), 'L' || i, timestamp '2027-01-01' + (i "
+             "% 300) * interval '1 day', 1, timestamp '2026-01-01', 1 FROM generate_series(1, "
+             "20000) i; ANALYZE tsaldohari; ANALYZE tlot");
+        exec("BEGIN");
+        for (int i = 0; i < 12; ++i) {
+            const QByteArray code = i % 2 ? "B" : "A";
+            QCOMPARE(exec("SELECT hasil FROM gudang_keluar('" + code + "', '2027-03-"
+                          + QByteArray::number(2 + i / 4) + "', 1, NULL, '"
+                          + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)
+                          + "', 'admin', NULL)"),
+                     QStringLiteral("ok"));
+        }
+        QCOMPARE(exec("SELECT string_agg(relname || ' ' || seq_scan, ', ' ORDER BY relname) FROM "
+                      "pg_stat_xact_user_tables WHERE relname IN ('tsaldohari', 'tlot')"),
+                 QStringLiteral("tlot 0, tsaldohari 0"));
+        exec("COMMIT");
+        PQfinish(conn);
+    }
+
     // A write to a row that another workstation changed or deleted since it was read is
     // refused; the row is shown as it now stands, and nothing is overwritten.
     void staleWritesAreRefused()

@@ -158,8 +158,9 @@ std::vector<const IndexDef *> indexesOf(DbRole role);
 // receipts from suppliers (tterima, tterimabrg) and selling prices (thargajual), 10 lots with
 // their expiry dates (tlot, tlotmutasi), the days before expiry each goods is warned of
 // (tkedaluwarsa) and the lots of a stock count (topnamelot), 11 the store's balances day by day
-// (tsaldohari).
-inline constexpr int kSchemaVersion = 11;
+// (tsaldohari), 12 on a server, postings that find the day and the lots through their indexes
+// however long the store's history.
+inline constexpr int kSchemaVersion = 12;
 
 // Fills the store's balances day by day (tsaldohari, empty) from the day balances of each code
 // (tsaldo): on every day some code moved, each code's last balance on or before it, written day

@@ -132,7 +132,7 @@ const QByteArray kValueDeclare = R"SQL(
   n_rata double precision := 0;
   n_nilai double precision := 0;
   n_rata_akhir double precision;
-  n_ada boolean;
+  n_later boolean := false;
   n_dag timestamp;)SQL";
 
 const QByteArray kValueBody = R"SQL(
@@ -161,34 +161,33 @@ const QByteArray kValueBody = R"SQL(
                     ELSE pg_catalog.floor(n_nilai + 0.5) END;
   END IF;
   n_rata_akhir := CASE WHEN n_akhir > 0 THEN (n_sebelum + n_nilai) / n_akhir ELSE n_rata END;
-  -- The movement's value, the code's value now and its days from this one on: one statement.
+  -- The movement's value, the code's value now and its balance at the end of this day (a day
+  -- it had not moved on yet starts from the last one before it): one statement.
   WITH v AS (INSERT INTO @S.tnilaimutasi (no_mutasi, kode_barang, tanggal, jumlah, harga, nilai,
                                           nilai_akhir, rata_awal, rata_akhir)
              VALUES (n_no, n_kode, n_hari, n_ubah, n_harga, n_nilai, n_sebelum + n_nilai, n_rata,
                      n_rata_akhir)),
        k AS (INSERT INTO @S.tnilai (kode_barang, nilai, rata)
              VALUES (n_kode, n_sebelum + n_nilai, n_rata_akhir)
-             ON CONFLICT (kode_barang) DO UPDATE SET nilai = EXCLUDED.nilai, rata = EXCLUDED.rata),
-       u AS (UPDATE @S.tsaldo SET jumlah = jumlah + n_ubah, nilai = nilai + n_nilai
-              WHERE kode_barang = n_kode AND tanggal >= n_hari RETURNING tanggal)
-  SELECT coalesce(pg_catalog.bool_or(u.tanggal = n_hari), false) INTO n_ada FROM u;
-  IF NOT n_ada THEN
-    INSERT INTO @S.tsaldo (kode_barang, tanggal, jumlah, nilai)
-    SELECT n_kode, n_hari, coalesce(p.jumlah, 0) + n_ubah, coalesce(p.nilai, 0) + n_nilai
-      FROM (SELECT 1) one
-      LEFT JOIN LATERAL (SELECT s.jumlah, s.nilai FROM @S.tsaldo s
-                          WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
-                          ORDER BY s.tanggal DESC LIMIT 1) p ON true;
-  END IF;
+             ON CONFLICT (kode_barang) DO UPDATE SET nilai = EXCLUDED.nilai, rata = EXCLUDED.rata)
+  INSERT INTO @S.tsaldo AS d (kode_barang, tanggal, jumlah, nilai)
+  SELECT n_kode, n_hari, coalesce(p.jumlah, 0) + n_ubah, coalesce(p.nilai, 0) + n_nilai
+    FROM (SELECT 1) one
+    LEFT JOIN LATERAL (SELECT s.jumlah, s.nilai FROM @S.tsaldo s
+                        WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
+                        ORDER BY s.tanggal DESC LIMIT 1) p ON true
+  ON CONFLICT (kode_barang, tanggal)
+  DO UPDATE SET jumlah = d.jumlah + n_ubah, nilai = d.nilai + n_nilai;
   -- The store's balances day by day: a new day starts as the last one before it (its rows
   -- held, so that a back-dated change of another code waits for this day to be there and then
-  -- reaches it too), then this code's change goes to that day and every later one.
-  IF NOT EXISTS (SELECT 1 FROM @S.tsaldohari h WHERE h.tanggal = n_hari) THEN
+  -- reaches it too), then this code's change goes to that day and every later one. The days
+  -- are found through their index however many there are (a plan that scans the table for a
+  -- day would read every earlier day first).
+  SELECT pg_catalog.max(x.tanggal) INTO n_dag FROM @S.tsaldohari x WHERE x.tanggal <= n_hari;
+  IF n_dag IS DISTINCT FROM n_hari THEN
     INSERT INTO @S.tsaldohari (tanggal, kode_barang, jumlah, nilai)
     SELECT n_hari, h.kode_barang, h.jumlah, h.nilai FROM @S.tsaldohari h
-     WHERE h.tanggal = (SELECT pg_catalog.max(x.tanggal) FROM @S.tsaldohari x
-                         WHERE x.tanggal < n_hari)
-     ORDER BY h.kode_barang FOR SHARE
+     WHERE h.tanggal = n_dag ORDER BY h.kode_barang FOR SHARE
     ON CONFLICT (tanggal, kode_barang) DO NOTHING;
   END IF;
   n_dag := n_hari;
@@ -198,6 +197,12 @@ const QByteArray kValueBody = R"SQL(
     ON CONFLICT (tanggal, kode_barang)
     DO UPDATE SET jumlah = h.jumlah + EXCLUDED.jumlah, nilai = h.nilai + EXCLUDED.nilai;
     SELECT pg_catalog.min(x.tanggal) INTO n_dag FROM @S.tsaldohari x WHERE x.tanggal > n_dag;
+    IF n_dag IS NOT NULL AND NOT n_later THEN
+      -- A back-dated movement: the code's own later days too.
+      UPDATE @S.tsaldo SET jumlah = jumlah + n_ubah, nilai = nilai + n_nilai
+       WHERE kode_barang = n_kode AND tanggal > n_hari;
+      n_later := true;
+    END IF;
   END LOOP;)SQL";
 
 // The lots of the journal row n_no (core/lots.h), in the same functions after its value:
@@ -219,7 +224,11 @@ const QByteArray kLotBody = R"SQL(
   IF n_ubah <> 0 THEN
     l_named := n_no_lot IS NOT NULL
                OR (n_terima AND (coalesce(n_lot, '') <> '' OR n_ed IS NOT NULL));
-    l_ada := EXISTS (SELECT 1 FROM @S.tlot x WHERE x.kode_barang = n_kode);
+    -- (In the index's order: a plan that scans the table for the code would read every lot
+    -- of every code for goods that have none.)
+    PERFORM 1 FROM @S.tlot x WHERE x.kode_barang = n_kode
+     ORDER BY x.kode_barang, x.kedaluwarsa LIMIT 1;
+    l_ada := FOUND;
     IF l_ada OR l_named THEN
       -- l_sisa: what goes to l_target (the lot without a date when none is named).
       l_sisa := n_ubah;
@@ -263,7 +272,7 @@ const QByteArray kLotBody = R"SQL(
           -- A rise, or what the lots in stock did not hold: the lot without a date.
           SELECT x.no_lot INTO l_target FROM @S.tlot x
            WHERE x.kode_barang = n_kode AND x.kedaluwarsa IS NULL AND x.lot = ''
-           ORDER BY x.no_lot LIMIT 1;
+           ORDER BY x.kedaluwarsa, x.no_lot LIMIT 1;
           IF l_target IS NULL THEN
             INSERT INTO @S.tlot (kode_barang, lot, kedaluwarsa, jumlah, diterima, no_mutasi)
             VALUES (n_kode, '', NULL, 0, n_hari, n_no) RETURNING no_lot INTO l_target;
@@ -363,20 +372,26 @@ BEGIN
   END IF;
   v_akhir := r.jumlah_stok - p_jumlah;
   UPDATE @S.tstok SET jumlah_stok = v_akhir WHERE id_baris = r.id_baris;
-  INSERT INTO @S.tbrgkeluar (kode_barang, tanggal, jumlah) VALUES (p_kode, p_tanggal, p_jumlah)
-    RETURNING no_keluar, id_baris INTO v_no, v_id;
-  INSERT INTO @S.tmutasi (waktu, pengguna, jenis, kode_barang, perubahan, stok_akhir, no_keluar,
-                          keterangan, tanggal)
-  VALUES (localtimestamp(0), v_siapa, 'barang keluar',
-          pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, v_no,
-          CASE WHEN p_dibuat IS NULL THEN ''
-               ELSE pg_catalog.left('luring: diketik '
-                    || pg_catalog.regexp_replace(pg_catalog.left(coalesce(p_pengguna, ''), 10),
-                                                 '[[:cntrl:]]', ' ', 'g')
-                    || ' di kasir ' || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS'),
-                    100) END,
-          pg_catalog.date_trunc('day', p_tanggal))
-  RETURNING no_mutasi INTO n_no;
+  -- The goods-out row, its journal row and the token: one statement.
+  WITH k AS (INSERT INTO @S.tbrgkeluar (kode_barang, tanggal, jumlah)
+             VALUES (p_kode, p_tanggal, p_jumlah) RETURNING no_keluar, id_baris),
+       m AS (INSERT INTO @S.tmutasi (waktu, pengguna, jenis, kode_barang, perubahan, stok_akhir,
+                                     no_keluar, keterangan, tanggal)
+             SELECT localtimestamp(0), v_siapa, 'barang keluar',
+                    pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, k.no_keluar,
+                    CASE WHEN p_dibuat IS NULL THEN ''
+                         ELSE pg_catalog.left('luring: diketik '
+                              || pg_catalog.regexp_replace(
+                                   pg_catalog.left(coalesce(p_pengguna, ''), 10),
+                                   '[[:cntrl:]]', ' ', 'g')
+                              || ' di kasir '
+                              || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS'),
+                              100) END,
+                    pg_catalog.date_trunc('day', p_tanggal)
+               FROM k RETURNING no_mutasi),
+       t AS (INSERT INTO @S.tposting (token, no_keluar, waktu, pengguna)
+             SELECT p_token, k.no_keluar, localtimestamp(0), v_siapa FROM k)
+  SELECT k.no_keluar, k.id_baris, m.no_mutasi INTO v_no, v_id, n_no FROM k, m;
   -- The change and the stock before it as the journal row gives them, as gudang_nilai() reads.
   n_kode := pg_catalog.left(p_kode, 10);
   n_hari := pg_catalog.date_trunc('day', p_tanggal);
@@ -384,8 +399,6 @@ BEGIN
   n_stok := v_akhir - n_ubah;
 @VALBODY
 @LOTBODY
-  INSERT INTO @S.tposting (token, no_keluar, waktu, pengguna)
-  VALUES (p_token, v_no, localtimestamp(0), v_siapa);
   RETURN QUERY SELECT 'ok'::@S.gudang_hasil, r.jumlah_stok, r.stok_minimum, r.id_baris, v_id, v_no;
 END $f$)SQL";
 
