@@ -119,6 +119,11 @@ const QByteArray kOutcomeType
 // core/valuation.h, in the same order of operations: the movement's value, the code's value
 // now, and its day balances (a day the code had not moved on yet starts from the day before
 // it). Written once and placed in both, a function of its own would cost each posting a call.
+// The code's value is read held (@HOLD: FOR UPDATE) in gudang_nilai. The posting reads it as it
+// stands: it holds the code's stock row already, as every writer of a change of the code does
+// before its journal row, so no other change of the code can come between; a journal row that
+// changes nothing (a goods-out row corrected) writes the value it read held, which no posting
+// waiting behind it has changed yet.
 const QByteArray kValueDeclare = R"SQL(
   n_no integer;
   n_kode text;
@@ -137,7 +142,7 @@ const QByteArray kValueDeclare = R"SQL(
 
 const QByteArray kValueBody = R"SQL(
   n_akhir := n_stok + n_ubah;
-  SELECT x.nilai, x.rata INTO n_row FROM @S.tnilai x WHERE x.kode_barang = n_kode FOR UPDATE;
+  SELECT x.nilai, x.rata INTO n_row FROM @S.tnilai x WHERE x.kode_barang = n_kode @HOLD;
   IF FOUND THEN
     n_sebelum := coalesce(n_row.nilai, 0);
     n_rata := coalesce(n_row.rata, 0);
@@ -397,9 +402,15 @@ BEGIN
   n_hari := pg_catalog.date_trunc('day', p_tanggal);
   n_ubah := v_akhir - r.jumlah_stok;
   n_stok := v_akhir - n_ubah;
-@VALBODY
+@POSTVALBODY
 @LOTBODY
-  RETURN QUERY SELECT 'ok'::@S.gudang_hasil, r.jumlah_stok, r.stok_minimum, r.id_baris, v_id, v_no;
+  hasil := 'ok';
+  stok := r.jumlah_stok;
+  minimum := r.stok_minimum;
+  id_stok := r.id_baris;
+  id_keluar := v_id;
+  nomor := v_no;
+  RETURN NEXT;
 END $f$)SQL";
 
 // The value of the journal row this session wrote last:
@@ -724,7 +735,8 @@ QString prepareRoles(PgDatabase &db)
         = ident(roles.groups[0]) + ", " + ident(roles.groups[1]) + ", " + ident(roles.groups[2]);
     const auto fill = [&](QByteArray sql) {
         sql.replace("@VALDECL", kValueDeclare);
-        sql.replace("@VALBODY", kValueBody);
+        sql.replace("@POSTVALBODY", QByteArray(kValueBody).replace("@HOLD", ""));
+        sql.replace("@VALBODY", QByteArray(kValueBody).replace("@HOLD", "FOR UPDATE"));
         sql.replace("@LOTDECL", kLotDeclare);
         sql.replace("@LOTBODY", kLotBody);
         sql.replace("@PATH", QByteArray(kPath));
