@@ -1863,6 +1863,64 @@ void Bench::server()
         }
     }
 
+    // Postings on a store with a year behind it (its balances by day: 2,000 goods on each of
+    // 365 days) and 20,000 lots of fifty other goods, against the same postings on a new store,
+    // through the service the screen's "Simpan" calls, in turns: a posting reaches its day and
+    // the code's lots through their indexes, however long the history.
+    {
+        serverDatabase(socketAdmin, QStringLiteral("sejarah"), 1000);
+        run(QStringLiteral("psql"),
+            { socketAdmin + QStringLiteral(" dbname=sejarah"), QStringLiteral("-qc"),
+              QStringLiteral(
+                  "INSERT INTO tsaldohari (tanggal, kode_barang, jumlah, nilai) SELECT "
+                  "current_date - 366 + d, 'BRG' || lpad(c::text, 5, '0'), 100000000, 0 FROM "
+                  "generate_series(0, 364) d, generate_series(0, 1999) c ORDER BY 1, 2;"
+                  "INSERT INTO tlot (kode_barang, lot, kedaluwarsa, jumlah, diterima, no_mutasi) "
+                  "SELECT 'BRG' || lpad((1950 + i % 50)::text, 5, '0'), 'L' || i, current_date + "
+                  "i % 700, 1, current_date - 30, 1 FROM generate_series(1, 20000) i"),
+              QStringLiteral("-qc"), QStringLiteral("VACUUM ANALYZE") });
+        const Locations old(folder.filePath(QStringLiteral("sejarah")),
+                            shop + QStringLiteral(" dbname=sejarah"));
+        const Locations &fresh = onServer.at(1000);
+        struct Store
+        {
+            explicit Store(const Locations &loc)
+                : out(openRecordSource(loc.workingPath(), QStringLiteral("tbrgkeluar")))
+                , stock(openRecordSource(loc.workingPath(), QStringLiteral("tstok")))
+                , service(loc.workingPath(), QStringLiteral("admin"))
+            {
+                out->recordCount();
+                stock->recordCount();
+            }
+            bool post(const QString &code)
+            {
+                stock->moveFirst();
+                stock->find(QStringLiteral("Kode_Barang"), code);
+                return service
+                           .post(*out, *stock,
+                                 { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
+                           .outcome
+                    == PostingResult::Done;
+            }
+            std::unique_ptr<RecordSource> out, stock;
+            StockService service;
+        } onOld(old), onFresh(fresh);
+        std::vector<double> withHistory, without;
+        bool ok = true;
+        for (int i = 0; i < 201 && ok; ++i) {
+            const QString code = goodsCode(i * 13 % 1900); // goods without lots
+            withHistory.push_back(seconds([&] { ok = onOld.post(code); }));
+            without.push_back(seconds([&] { ok = ok && onFresh.post(code); }));
+        }
+        if (!ok)
+            failed("server: a posting on the store with a year of history was not made");
+        else
+            report("server: a posting after a year of the store's balances by day (2,000 goods x "
+                   "365 days) and 20,000 lots of other goods, median of 201",
+                   median(withHistory), "the same postings on a new store (1k rows)",
+                   median(without), Unit::Seconds, 1.3);
+    }
+
     // Eight workstations posting at once, each a process of its own making the postings
     // through the service the screen's "Simpan" calls, against pgbench with eight clients.
     {
@@ -2039,6 +2097,11 @@ const char *const kMethods = R"(
   hand with SQLite's C API (prepared once, one connection with the program's settings: write-
   ahead log, full sync), the movement's value and day balance included, in turns on the same
   database; median and 99th percentile.
+- **A year behind it** (`server`): a database of 1,000 goods-out rows whose store balances by
+  day hold 2,000 goods on each of the 365 days before today, with 20,000 lots of fifty other
+  goods, analysed; 201 postings of goods without lots through the posting service, against the
+  same postings on the new 1,000-row database, in turns; median. A posting that looked for its
+  day or the code's lots by reading the table would read the whole year first.
 - **Server away** (last of `server`, as it stops the server): 201 postings of a till whose
   server has stopped, through the posting service (the server tried and found away, the
   posting decided against the stock last read less the outbox, written to the outbox with a
