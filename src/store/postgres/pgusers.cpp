@@ -119,11 +119,6 @@ const QByteArray kOutcomeType
 // core/valuation.h, in the same order of operations: the movement's value, the code's value
 // now, and its day balances (a day the code had not moved on yet starts from the day before
 // it). Written once and placed in both, a function of its own would cost each posting a call.
-// The code's value is read held (@HOLD: FOR UPDATE) in gudang_nilai. The posting reads it as it
-// stands: it holds the code's stock row already, as every writer of a change of the code does
-// before its journal row, so no other change of the code can come between; a journal row that
-// changes nothing (a goods-out row corrected) writes the value it read held, which no posting
-// waiting behind it has changed yet.
 const QByteArray kValueDeclare = R"SQL(
   n_no integer;
   n_kode text;
@@ -137,12 +132,12 @@ const QByteArray kValueDeclare = R"SQL(
   n_rata double precision := 0;
   n_nilai double precision := 0;
   n_rata_akhir double precision;
-  n_later boolean := false;
+  n_ada boolean;
   n_dag timestamp;)SQL";
 
 const QByteArray kValueBody = R"SQL(
   n_akhir := n_stok + n_ubah;
-  SELECT x.nilai, x.rata INTO n_row FROM @S.tnilai x WHERE x.kode_barang = n_kode @HOLD;
+  SELECT x.nilai, x.rata INTO n_row FROM @S.tnilai x WHERE x.kode_barang = n_kode FOR UPDATE;
   IF FOUND THEN
     n_sebelum := coalesce(n_row.nilai, 0);
     n_rata := coalesce(n_row.rata, 0);
@@ -166,23 +161,25 @@ const QByteArray kValueBody = R"SQL(
                     ELSE pg_catalog.floor(n_nilai + 0.5) END;
   END IF;
   n_rata_akhir := CASE WHEN n_akhir > 0 THEN (n_sebelum + n_nilai) / n_akhir ELSE n_rata END;
-  -- The movement's value, the code's value now and its balance at the end of this day (a day
-  -- it had not moved on yet starts from the last one before it): one statement.
+  -- The movement's value, the code's value now and its days from this one on: one statement.
   WITH v AS (INSERT INTO @S.tnilaimutasi (no_mutasi, kode_barang, tanggal, jumlah, harga, nilai,
                                           nilai_akhir, rata_awal, rata_akhir)
              VALUES (n_no, n_kode, n_hari, n_ubah, n_harga, n_nilai, n_sebelum + n_nilai, n_rata,
                      n_rata_akhir)),
        k AS (INSERT INTO @S.tnilai (kode_barang, nilai, rata)
              VALUES (n_kode, n_sebelum + n_nilai, n_rata_akhir)
-             ON CONFLICT (kode_barang) DO UPDATE SET nilai = EXCLUDED.nilai, rata = EXCLUDED.rata)
-  INSERT INTO @S.tsaldo AS d (kode_barang, tanggal, jumlah, nilai)
-  SELECT n_kode, n_hari, coalesce(p.jumlah, 0) + n_ubah, coalesce(p.nilai, 0) + n_nilai
-    FROM (SELECT 1) one
-    LEFT JOIN LATERAL (SELECT s.jumlah, s.nilai FROM @S.tsaldo s
-                        WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
-                        ORDER BY s.tanggal DESC LIMIT 1) p ON true
-  ON CONFLICT (kode_barang, tanggal)
-  DO UPDATE SET jumlah = d.jumlah + n_ubah, nilai = d.nilai + n_nilai;
+             ON CONFLICT (kode_barang) DO UPDATE SET nilai = EXCLUDED.nilai, rata = EXCLUDED.rata),
+       u AS (UPDATE @S.tsaldo SET jumlah = jumlah + n_ubah, nilai = nilai + n_nilai
+              WHERE kode_barang = n_kode AND tanggal >= n_hari RETURNING tanggal)
+  SELECT coalesce(pg_catalog.bool_or(u.tanggal = n_hari), false) INTO n_ada FROM u;
+  IF NOT n_ada THEN
+    INSERT INTO @S.tsaldo (kode_barang, tanggal, jumlah, nilai)
+    SELECT n_kode, n_hari, coalesce(p.jumlah, 0) + n_ubah, coalesce(p.nilai, 0) + n_nilai
+      FROM (SELECT 1) one
+      LEFT JOIN LATERAL (SELECT s.jumlah, s.nilai FROM @S.tsaldo s
+                          WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
+                          ORDER BY s.tanggal DESC LIMIT 1) p ON true;
+  END IF;
   -- The store's balances day by day: a new day starts as the last one before it (its rows
   -- held, so that a back-dated change of another code waits for this day to be there and then
   -- reaches it too), then this code's change goes to that day and every later one. The days
@@ -202,12 +199,6 @@ const QByteArray kValueBody = R"SQL(
     ON CONFLICT (tanggal, kode_barang)
     DO UPDATE SET jumlah = h.jumlah + EXCLUDED.jumlah, nilai = h.nilai + EXCLUDED.nilai;
     SELECT pg_catalog.min(x.tanggal) INTO n_dag FROM @S.tsaldohari x WHERE x.tanggal > n_dag;
-    IF n_dag IS NOT NULL AND NOT n_later THEN
-      -- A back-dated movement: the code's own later days too.
-      UPDATE @S.tsaldo SET jumlah = jumlah + n_ubah, nilai = nilai + n_nilai
-       WHERE kode_barang = n_kode AND tanggal > n_hari;
-      n_later := true;
-    END IF;
   END LOOP;)SQL";
 
 // The lots of the journal row n_no (core/lots.h), in the same functions after its value:
@@ -377,40 +368,30 @@ BEGIN
   END IF;
   v_akhir := r.jumlah_stok - p_jumlah;
   UPDATE @S.tstok SET jumlah_stok = v_akhir WHERE id_baris = r.id_baris;
-  -- The goods-out row, its journal row and the token: one statement.
-  WITH k AS (INSERT INTO @S.tbrgkeluar (kode_barang, tanggal, jumlah)
-             VALUES (p_kode, p_tanggal, p_jumlah) RETURNING no_keluar, id_baris),
-       m AS (INSERT INTO @S.tmutasi (waktu, pengguna, jenis, kode_barang, perubahan, stok_akhir,
-                                     no_keluar, keterangan, tanggal)
-             SELECT localtimestamp(0), v_siapa, 'barang keluar',
-                    pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, k.no_keluar,
-                    CASE WHEN p_dibuat IS NULL THEN ''
-                         ELSE pg_catalog.left('luring: diketik '
-                              || pg_catalog.regexp_replace(
-                                   pg_catalog.left(coalesce(p_pengguna, ''), 10),
-                                   '[[:cntrl:]]', ' ', 'g')
-                              || ' di kasir '
-                              || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS'),
-                              100) END,
-                    pg_catalog.date_trunc('day', p_tanggal)
-               FROM k RETURNING no_mutasi),
-       t AS (INSERT INTO @S.tposting (token, no_keluar, waktu, pengguna)
-             SELECT p_token, k.no_keluar, localtimestamp(0), v_siapa FROM k)
-  SELECT k.no_keluar, k.id_baris, m.no_mutasi INTO v_no, v_id, n_no FROM k, m;
+  INSERT INTO @S.tbrgkeluar (kode_barang, tanggal, jumlah) VALUES (p_kode, p_tanggal, p_jumlah)
+    RETURNING no_keluar, id_baris INTO v_no, v_id;
+  INSERT INTO @S.tmutasi (waktu, pengguna, jenis, kode_barang, perubahan, stok_akhir, no_keluar,
+                          keterangan, tanggal)
+  VALUES (localtimestamp(0), v_siapa, 'barang keluar',
+          pg_catalog.left(p_kode, 10), v_akhir - r.jumlah_stok, v_akhir, v_no,
+          CASE WHEN p_dibuat IS NULL THEN ''
+               ELSE pg_catalog.left('luring: diketik '
+                    || pg_catalog.regexp_replace(pg_catalog.left(coalesce(p_pengguna, ''), 10),
+                                                 '[[:cntrl:]]', ' ', 'g')
+                    || ' di kasir ' || pg_catalog.to_char(p_dibuat, 'DD/MM/YYYY HH24:MI:SS'),
+                    100) END,
+          pg_catalog.date_trunc('day', p_tanggal))
+  RETURNING no_mutasi INTO n_no;
   -- The change and the stock before it as the journal row gives them, as gudang_nilai() reads.
   n_kode := pg_catalog.left(p_kode, 10);
   n_hari := pg_catalog.date_trunc('day', p_tanggal);
   n_ubah := v_akhir - r.jumlah_stok;
   n_stok := v_akhir - n_ubah;
-@POSTVALBODY
+@VALBODY
 @LOTBODY
-  hasil := 'ok';
-  stok := r.jumlah_stok;
-  minimum := r.stok_minimum;
-  id_stok := r.id_baris;
-  id_keluar := v_id;
-  nomor := v_no;
-  RETURN NEXT;
+  INSERT INTO @S.tposting (token, no_keluar, waktu, pengguna)
+  VALUES (p_token, v_no, localtimestamp(0), v_siapa);
+  RETURN QUERY SELECT 'ok'::@S.gudang_hasil, r.jumlah_stok, r.stok_minimum, r.id_baris, v_id, v_no;
 END $f$)SQL";
 
 // The value of the journal row this session wrote last:
@@ -735,8 +716,7 @@ QString prepareRoles(PgDatabase &db)
         = ident(roles.groups[0]) + ", " + ident(roles.groups[1]) + ", " + ident(roles.groups[2]);
     const auto fill = [&](QByteArray sql) {
         sql.replace("@VALDECL", kValueDeclare);
-        sql.replace("@POSTVALBODY", QByteArray(kValueBody).replace("@HOLD", ""));
-        sql.replace("@VALBODY", QByteArray(kValueBody).replace("@HOLD", "FOR UPDATE"));
+        sql.replace("@VALBODY", kValueBody);
         sql.replace("@LOTDECL", kLotDeclare);
         sql.replace("@LOTBODY", kLotBody);
         sql.replace("@PATH", QByteArray(kPath));
