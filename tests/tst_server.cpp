@@ -195,7 +195,7 @@ private slots:
     {
         Env env;
         const QString path = env.locations.workingPath();
-        seedStock(env, { "A", "B" }, 0);
+        seedStock(env, { "A", "B", "C", "D" }, 0);
         ReceiptService(path, QStringLiteral("admin"), Role::Pemilik)
             .post({ QDate(2027, 2, 1),
                     QString(),
@@ -245,6 +245,27 @@ private slots:
                             QStringLiteral("SELECT Kode_Barang, Jumlah FROM tsaldohari WHERE "
                                            "Tanggal = '2027-02-09 00:00:00' ORDER BY 1")),
                  QStringList({ "A|8.0", "B|8.0" }));
+        // The first movement ever of a code (a booking, as the stock screen writes it), dated
+        // back to a day there is, and the first posting of a new day at once, in both orders:
+        // the code has no row yet that the new day's copy could wait on.
+        const auto firstBooking = [](const char *code) {
+            return QByteArrayLiteral("UPDATE tstok SET jumlah_stok = 5 WHERE kode_barang = '")
+                + code
+                + "'; INSERT INTO tmutasi (waktu, pengguna, jenis, kode_barang, perubahan, "
+                  "stok_akhir, keterangan, tanggal) VALUES (localtimestamp(0), 'admin', "
+                  "'stok', '"
+                + code + "', 5, 5, '', '2027-02-05'); SELECT gudang_nilai(NULL, NULL, NULL, NULL)";
+        };
+        QCOMPARE(atOnce(second, posting("B", "2027-02-12"), first, firstBooking("C")),
+                 QStringLiteral("ok  1"));
+        QVERIFY(test::valuesAddUp(env));
+        QCOMPARE(atOnce(first, firstBooking("D"), second, posting("B", "2027-02-15")),
+                 QStringLiteral(" ok 1"));
+        QVERIFY(test::valuesAddUp(env));
+        QCOMPARE(Env::query(path,
+                            QStringLiteral("SELECT Kode_Barang, Jumlah FROM tsaldohari WHERE "
+                                           "Tanggal = '2027-02-15 00:00:00' ORDER BY 1")),
+                 QStringList({ "A|8.0", "B|6.0", "C|5.0", "D|5.0" }));
         PQfinish(first);
         PQfinish(second);
     }

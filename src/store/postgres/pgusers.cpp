@@ -180,16 +180,19 @@ const QByteArray kValueBody = R"SQL(
                           WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
                           ORDER BY s.tanggal DESC LIMIT 1) p ON true;
   END IF;
-  -- The store's balances day by day: a new day starts as the last one before it (its rows
-  -- held, so that a back-dated change of another code waits for this day to be there and then
-  -- reaches it too), then this code's change goes to that day and every later one. The days
-  -- are found through their index however many there are (a plan that scans the table for a
-  -- day would read every earlier day first).
+  -- The store's balances day by day: a new day starts as the last one before it, then this
+  -- code's change goes to that day and every later one. The days are found through their
+  -- index however many there are (a plan that scans the table for a day would read every
+  -- earlier day first). A new day is made alone: it waits for every change of the days still
+  -- open (a code's first row among them, which holding rows would not catch) and holds off
+  -- the next until it is there, so that each reaches it, or it takes each.
   SELECT pg_catalog.max(x.tanggal) INTO n_dag FROM @S.tsaldohari x WHERE x.tanggal <= n_hari;
   IF n_dag IS DISTINCT FROM n_hari THEN
+    LOCK TABLE @S.tsaldohari IN SHARE ROW EXCLUSIVE MODE;
     INSERT INTO @S.tsaldohari (tanggal, kode_barang, jumlah, nilai)
     SELECT n_hari, h.kode_barang, h.jumlah, h.nilai FROM @S.tsaldohari h
-     WHERE h.tanggal = n_dag ORDER BY h.kode_barang FOR SHARE
+     WHERE h.tanggal = (SELECT pg_catalog.max(x.tanggal) FROM @S.tsaldohari x
+                         WHERE x.tanggal < n_hari)
     ON CONFLICT (tanggal, kode_barang) DO NOTHING;
   END IF;
   n_dag := n_hari;
