@@ -489,6 +489,18 @@ QString goodsCode(int i)
     return QStringLiteral("BRG%1").arg(i % 2000, 5, 10, QLatin1Char('0'));
 }
 
+// One unit of the code posted through the service the goods-out screen's "Simpan" calls, on
+// the stock record found as the screen finds it; whether it was posted.
+bool postOne(StockService &service, RecordSource &out, RecordSource &stock, const QString &code)
+{
+    stock.moveFirst();
+    stock.find(QStringLiteral("Kode_Barang"), code);
+    return service
+               .post(out, stock, { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
+               .outcome
+        == PostingResult::Done;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Baselines: the same work the plain way
 
@@ -828,11 +840,7 @@ int childPost(const QString &conninfo, int n, int seed)
     StockService service(serverAddress(conninfo), QStringLiteral("kasir"));
     for (int i = 0; i < n; ++i) {
         const QString code = goodsCode(seed * 7919 + i * 31);
-        stock->moveFirst();
-        stock->find(QStringLiteral("Kode_Barang"), code);
-        const PostingResult r = service.post(
-            *out, *stock, { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} });
-        if (r.outcome != PostingResult::Done)
+        if (!postOne(service, *out, *stock, code))
             return 1;
     }
     std::printf("selesai\n");
@@ -1082,15 +1090,7 @@ void Bench::service()
     bool ok = true;
     for (int i = 0; i < 501 && ok; ++i) {
         const QString code = goodsCode(i * 7);
-        ours.push_back(seconds([&] {
-            stock->moveFirst();
-            stock->find(QStringLiteral("Kode_Barang"), code);
-            ok = posting
-                     .post(*out, *stock,
-                           { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
-                     .outcome
-                == PostingResult::Done;
-        }));
+        ours.push_back(seconds([&] { ok = postOne(posting, *out, *stock, code); }));
         bare.push_back(seconds([&] { ok = ok && plain.post(goodsCode(i * 7 + 1).toLatin1()); }));
     }
     if (!ok) {
@@ -1133,13 +1133,7 @@ void Bench::lots()
     out->recordCount();
     StockService posting(path, QStringLiteral("admin"));
     const auto post = [&](const QString &code) {
-        stock->moveFirst();
-        stock->find(QStringLiteral("Kode_Barang"), code);
-        return posting
-                   .post(*out, *stock,
-                         { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
-                   .outcome
-            == PostingResult::Done;
+        return postOne(posting, *out, *stock, code);
     };
     std::vector<double> ours, bare;
     bool ok = true;
@@ -1892,16 +1886,7 @@ void Bench::server()
                 out->recordCount();
                 stock->recordCount();
             }
-            bool post(const QString &code)
-            {
-                stock->moveFirst();
-                stock->find(QStringLiteral("Kode_Barang"), code);
-                return service
-                           .post(*out, *stock,
-                                 { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
-                           .outcome
-                    == PostingResult::Done;
-            }
+            bool post(const QString &code) { return postOne(service, *out, *stock, code); }
             std::unique_ptr<RecordSource> out, stock;
             StockService service;
         } onOld(old), onFresh(fresh);
@@ -1988,23 +1973,13 @@ void Bench::server()
         filesOut->recordCount();
         StockService onFiles(files.workingPath(), QStringLiteral("admin"));
         run(QStringLiteral("bash"), { cluster, QStringLiteral("pause"), folder.path() });
-        const auto post = [](StockService &service, RecordSource &o, RecordSource &st,
-                             const QString &code) {
-            st.moveFirst();
-            st.find(QStringLiteral("Kode_Barang"), code);
-            return service
-                       .post(o, st,
-                             { code, QDateTime::currentDateTime(), QStringLiteral("1"), 1, {} })
-                       .outcome
-                == PostingResult::Done;
-        };
         std::vector<double> offline, plain;
         bool ok = true;
         for (int i = 0; i < 201 && ok; ++i) {
             const QString code = goodsCode(i * 11);
-            offline.push_back(seconds([&] { ok = post(till, *out, *stock, code); }));
+            offline.push_back(seconds([&] { ok = postOne(till, *out, *stock, code); }));
             plain.push_back(
-                seconds([&] { ok = ok && post(onFiles, *filesOut, *filesStock, code); }));
+                seconds([&] { ok = ok && postOne(onFiles, *filesOut, *filesStock, code); }));
         }
         run(QStringLiteral("bash"), { cluster, QStringLiteral("resume"), folder.path() });
         if (!ok)
