@@ -48,6 +48,17 @@ void seedStock(Env &env, const QStringList &codes, int stock)
                       .arg(stock));
 }
 
+// The first cell of a statement's answer (empty when it has no rows), or the server's error;
+// the answer is freed.
+QString firstCell(PGresult *r)
+{
+    const QString said = PQresultStatus(r) == PGRES_TUPLES_OK
+        ? (PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString())
+        : QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    return said;
+}
+
 // The same server as another workstation reaches it: a connection of its own.
 QString otherWorkstation(const Env &env)
 {
@@ -205,13 +216,6 @@ private slots:
         PGconn *first = PQconnectdb(conninfo.constData());
         PGconn *second = PQconnectdb(conninfo.constData());
         QVERIFY(PQstatus(first) == CONNECTION_OK && PQstatus(second) == CONNECTION_OK);
-        const auto result = [](PGresult *r) {
-            const QString said = PQresultStatus(r) == PGRES_TUPLES_OK
-                ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                : QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            return said;
-        };
         const auto posting = [](const char *code, const char *day) {
             return QByteArrayLiteral("SELECT hasil FROM gudang_keluar('") + code + "', '" + day
                 + "', 1, NULL, '" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)
@@ -221,7 +225,7 @@ private slots:
         const auto atOnce
             = [&](PGconn *holds, const QByteArray &held, PGconn *waits, const QByteArray &waiting) {
                   PQclear(PQexec(holds, "BEGIN"));
-                  const QString heldSaid = result(PQexec(holds, held.constData()));
+                  const QString heldSaid = firstCell(PQexec(holds, held.constData()));
                   if (!PQsendQuery(waits, waiting.constData()))
                       return QStringLiteral("not sent");
                   QThread::msleep(300);
@@ -230,7 +234,7 @@ private slots:
                   PQclear(PQexec(holds, "COMMIT"));
                   QString waitingSaid;
                   while (PGresult *r = PQgetResult(waits))
-                      waitingSaid = result(r);
+                      waitingSaid = firstCell(r);
                   return QStringLiteral("%1 %2 %3").arg(heldSaid, waitingSaid).arg(waited);
               };
         // A back-dated posting of A open; the first posting of a later day of B.
@@ -289,13 +293,7 @@ private slots:
         PGconn *conn = PQconnectdb(env.locations.server().toUtf8().constData());
         QVERIFY(PQstatus(conn) == CONNECTION_OK);
         const auto exec = [&](const QByteArray &sql) {
-            PGresult *r = PQexec(conn, sql.constData());
-            const ExecStatusType status = PQresultStatus(r);
-            const QString said = status == PGRES_TUPLES_OK && PQntuples(r) > 0
-                ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                : QString::fromUtf8(PQresultErrorMessage(r));
-            PQclear(r);
-            return said;
+            return firstCell(PQexec(conn, sql.constData()));
         };
         // A month of 2,000 other goods, and twenty thousand lots of fifty of them.
         exec("INSERT INTO tsaldohari (tanggal, kode_barang, jumlah, nilai) SELECT timestamp "
