@@ -25,6 +25,9 @@ public:
 
     // The first pass: the next row; false at the end.
     virtual bool next() = 0;
+    // Only the first `rows` rows of the first pass are wanted now: a store that reads rows a
+    // stretch at a time reads no more than that at first (the rest still come on asking).
+    virtual void wantFirst(int rows) { (void)rows; }
     virtual ReportCell cell(int column) const = 0;
     // Whether the cell of the row holds a number, or Null, without making the cell.
     virtual bool isNumber(int column) const = 0;

@@ -187,6 +187,7 @@ QueryStart readQueryStart(const ReportDefinition &def, const QString &workingPat
         keys.push_back(i);
     }
     start.ordered = true;
+    query->wantFirst(count);
     while (int(start.rows.size()) < count) {
         if (!query->next()) {
             start.complete = true;

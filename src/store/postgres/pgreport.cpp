@@ -4,6 +4,7 @@
 #include "store/reportquery.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -57,6 +58,12 @@ public:
 
     QStringList fields() const override { return m_fields; }
 
+    void wantFirst(int rows) override
+    {
+        if (m_rows == 0 && rows > 0)
+            m_stretch = std::min(rows, kStretch);
+    }
+
     bool next() override
     {
         if (m_batchAt + 1 < m_batchRows) {
@@ -65,8 +72,9 @@ public:
         }
         if (m_firstDone)
             return false;
-        m_batch = std::make_unique<ResultHolder>(
-            pq().PQexec(m_connection.get(), "FETCH 1000 FROM gudang_data"));
+        m_batch = std::make_unique<ResultHolder>(pq().PQexec(
+            m_connection.get(),
+            ("FETCH " + QByteArray::number(m_stretch) + " FROM gudang_data").constData()));
         check(m_batch->get());
         m_batchRows = pq().PQntuples(m_batch->get());
         m_batchAt = 0;
@@ -76,7 +84,9 @@ public:
             if (!m_progress(m_rows))
                 throw AppError(QString(), AppError::Kind::Cancelled);
         }
-        if (m_batchRows < 1000) {
+        const bool last = m_batchRows < m_stretch;
+        m_stretch = kStretch;
+        if (last) {
             m_firstDone = true;
             run("CLOSE gudang_data");
         }
@@ -290,6 +300,7 @@ private:
         return out;
     }
 
+    static constexpr int kStretch = 1000; // rows of the first pass a FETCH reads
     const QueryParameters m_parameters;
     const qint64 m_timeoutMs;
     const QueryProgress m_progress;
@@ -301,6 +312,7 @@ private:
     bool m_inTransaction = false;
     bool m_sortedOpen = false;
     std::unique_ptr<ResultHolder> m_batch;
+    int m_stretch = kStretch;
     int m_batchRows = 0;
     int m_batchAt = -1;
     bool m_firstDone = false;
