@@ -558,7 +558,7 @@ double fairRead(const QString &path, const char *table)
 // A posting written by hand, the way a plain program would write it: one connection with the
 // program's settings (write-ahead log, full sync), prepared statements, in one transaction:
 // the stock read, the goods-out row added, the stock lowered, a journal row, and its value
-// (the code's value read, the value row, the value now, the day's balance).
+// (the code's value read, the value row, the value now, the store's balances by day).
 class PlainPosting
 {
 public:
@@ -580,12 +580,6 @@ public:
                "Nilai_Akhir, Rata_Awal, Rata_Akhir) VALUES (?1, ?2, ?3, -1, ?4, ?5, ?6, ?6)",
                "INSERT INTO tnilai (Kode_Barang, Nilai, Rata) VALUES (?1, ?2, ?3) ON "
                "CONFLICT(Kode_Barang) DO UPDATE SET Nilai = excluded.Nilai",
-               "INSERT OR IGNORE INTO tsaldo (Kode_Barang, Tanggal, Jumlah, Nilai) SELECT ?1, ?2, "
-               "coalesce(p.Jumlah, 0), coalesce(p.Nilai, 0) FROM (SELECT 1) one LEFT JOIN (SELECT "
-               "Jumlah, Nilai FROM tsaldo WHERE Kode_Barang = ?1 AND Tanggal < ?2 ORDER BY "
-               "Tanggal DESC LIMIT 1) p ON 1",
-               "UPDATE tsaldo SET Jumlah = Jumlah - 1, Nilai = Nilai + ?3 WHERE Kode_Barang = ?1 "
-               "AND Tanggal >= ?2",
                "SELECT 1 FROM tsaldohari WHERE Tanggal = ?1",
                "INSERT INTO tsaldohari (Tanggal, Kode_Barang, Jumlah, Nilai) SELECT ?1, "
                "Kode_Barang, Jumlah, Nilai FROM tsaldohari WHERE Tanggal = (SELECT max(Tanggal) "
@@ -652,36 +646,29 @@ public:
         sqlite3_bind_double(m_st[7], 2, value + moved);
         sqlite3_bind_double(m_st[7], 3, average);
         ok = ok && run(7);
-        for (size_t i : { size_t(8), size_t(9) }) {
-            sqlite3_bind_text(m_st[i], 1, code.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(m_st[i], 2, day.constData(), -1, SQLITE_STATIC);
-        }
-        ok = ok && run(8);
-        sqlite3_bind_double(m_st[9], 3, moved);
-        ok = ok && run(9);
         // The store's balances by day: today's made from the last day when it is new, then
         // this code's change on it and every later day.
-        sqlite3_bind_text(m_st[10], 1, day.constData(), -1, SQLITE_STATIC);
-        const bool known = sqlite3_step(m_st[10]) == SQLITE_ROW;
-        sqlite3_reset(m_st[10]);
+        sqlite3_bind_text(m_st[8], 1, day.constData(), -1, SQLITE_STATIC);
+        const bool known = sqlite3_step(m_st[8]) == SQLITE_ROW;
+        sqlite3_reset(m_st[8]);
         if (!known) {
-            sqlite3_bind_text(m_st[11], 1, day.constData(), -1, SQLITE_STATIC);
-            ok = ok && run(11);
+            sqlite3_bind_text(m_st[9], 1, day.constData(), -1, SQLITE_STATIC);
+            ok = ok && run(9);
         }
         QByteArray at = day;
         while (ok && !at.isEmpty()) {
-            sqlite3_bind_text(m_st[12], 1, at.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(m_st[12], 2, code.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_double(m_st[12], 3, moved);
-            ok = run(12);
-            sqlite3_bind_text(m_st[13], 1, at.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_st[10], 1, at.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_st[10], 2, code.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_double(m_st[10], 3, moved);
+            ok = run(10);
+            sqlite3_bind_text(m_st[11], 1, at.constData(), -1, SQLITE_TRANSIENT);
             at.clear();
-            if (sqlite3_step(m_st[13]) == SQLITE_ROW
-                && sqlite3_column_type(m_st[13], 0) != SQLITE_NULL)
-                at = reinterpret_cast<const char *>(sqlite3_column_text(m_st[13], 0));
-            sqlite3_reset(m_st[13]);
+            if (sqlite3_step(m_st[11]) == SQLITE_ROW
+                && sqlite3_column_type(m_st[11], 0) != SQLITE_NULL)
+                at = reinterpret_cast<const char *>(sqlite3_column_text(m_st[11], 0));
+            sqlite3_reset(m_st[11]);
         }
-        return run(14) && ok;
+        return run(12) && ok;
     }
 
 private:
@@ -1176,6 +1163,7 @@ void Bench::stockValue()
                    "tbrgkeluar GROUP BY Kode_Barang, Tanggal) WINDOW w AS (PARTITION BY "
                    "Kode_Barang ORDER BY Tanggal); DELETE FROM tsaldohari");
         SqliteStore::open(at(rows).workingPath())->exec(kDaySnapshotFill);
+        SqliteStore::open(at(rows).workingPath())->exec(kDayBalancesEmptied);
         writeMissingReportDefinitions(at(rows));
     }
     const QDate day(2022, 6, 30);
@@ -2086,9 +2074,9 @@ const char *const kMethods = R"(
   earliest expiry still in stock), against the same postings of goods without lots, in turns
   on the biggest folder; median.
 - **Stock value** (`nilai`): the report "Nilai Persediaan" at a date (30 June 2022), every row
-  read as its CSV is written, from the day balances the goods out of the biggest folder leave
-  (`tsaldo`, one per code and day moved, and `tsaldohari`, every code on every day anything
-  moved, both made from them with SQL before timing), against the
+  read as its CSV is written, from the store's balances by day the goods out of the biggest
+  folder leave (`tsaldohari`, every code on every day anything moved, made with SQL from each
+  code's days before timing, as an older store's upgrade makes them), against the
   same report over the 1,000-row folder's; the same 2,000 goods; best of 5, in turns.
 - **Find by name** (`nama`): a folder of its own with 1,000,000 goods. The first search in the
   goods search window (the table read meanwhile, every code and name folded then) against the

@@ -339,28 +339,28 @@ bool valuesAddUp(Env &env)
         QStringLiteral("SELECT 'jurnal ' || m.No_Mutasi FROM tmutasi m WHERE m.Kode_Barang <> '' "
                        "AND NOT EXISTS (SELECT 1 FROM tnilaimutasi v WHERE v.No_Mutasi = "
                        "m.No_Mutasi)"),
-        // a last day balance other than the stock and its value, or a value without stock
+        // a stock other than the sum of its journal's changes, or a value without stock
         QStringLiteral("SELECT 'saldo ' || s.Kode_Barang FROM tstok s LEFT JOIN tnilai n ON "
-                       "n.Kode_Barang = s.Kode_Barang WHERE coalesce((SELECT d.Jumlah FROM tsaldo "
-                       "d WHERE d.Kode_Barang = s.Kode_Barang ORDER BY d.Tanggal DESC LIMIT 1), 0) "
-                       "<> s.Jumlah_Stok OR coalesce((SELECT d.Nilai FROM tsaldo d WHERE "
-                       "d.Kode_Barang = s.Kode_Barang ORDER BY d.Tanggal DESC LIMIT 1), 0) <> "
-                       "coalesce(n.Nilai, 0) OR (s.Jumlah_Stok <= 0 AND coalesce(n.Nilai, 0) <> "
-                       "0)"),
+                       "n.Kode_Barang = s.Kode_Barang WHERE coalesce((SELECT sum(v.Jumlah) FROM "
+                       "tnilaimutasi v WHERE v.Kode_Barang = s.Kode_Barang), 0) <> s.Jumlah_Stok "
+                       "OR (s.Jumlah_Stok <= 0 AND coalesce(n.Nilai, 0) <> 0)"),
         // the store's balances by day: a day some code moved on missing, a code missing from a
-        // day after its first movement, or a balance other than the code's last on that day
-        QStringLiteral("SELECT DISTINCT 'hari ' || s.Tanggal FROM tsaldo s WHERE NOT EXISTS "
-                       "(SELECT 1 FROM tsaldohari h WHERE h.Tanggal = s.Tanggal)"),
-        QStringLiteral("SELECT 'harian tanpa ' || s.Kode_Barang || ' ' || d.Tanggal FROM tsaldo s "
-                       "JOIN (SELECT DISTINCT Tanggal FROM tsaldohari) d ON d.Tanggal >= "
-                       "s.Tanggal WHERE NOT EXISTS (SELECT 1 FROM tsaldohari h WHERE h.Tanggal = "
-                       "d.Tanggal AND h.Kode_Barang = s.Kode_Barang)"),
+        // day after its first movement, or a balance other than the sum of the code's journal
+        // up to that day
+        QStringLiteral("SELECT DISTINCT 'hari ' || v.Tanggal FROM tnilaimutasi v WHERE NOT "
+                       "EXISTS (SELECT 1 FROM tsaldohari h WHERE h.Tanggal = v.Tanggal)"),
+        QStringLiteral("SELECT 'harian tanpa ' || f.Kode_Barang || ' ' || d.Tanggal FROM (SELECT "
+                       "Kode_Barang, min(Tanggal) AS Awal FROM tnilaimutasi GROUP BY "
+                       "Kode_Barang) f JOIN (SELECT DISTINCT Tanggal FROM tsaldohari) d ON "
+                       "d.Tanggal >= f.Awal WHERE NOT EXISTS (SELECT 1 FROM tsaldohari h WHERE "
+                       "h.Tanggal = d.Tanggal AND h.Kode_Barang = f.Kode_Barang)"),
         QStringLiteral("SELECT 'harian ' || h.Kode_Barang || ' ' || h.Tanggal FROM tsaldohari h "
-                       "WHERE h.Jumlah <> coalesce((SELECT d.Jumlah FROM tsaldo d WHERE "
-                       "d.Kode_Barang = h.Kode_Barang AND d.Tanggal <= h.Tanggal ORDER BY "
-                       "d.Tanggal DESC LIMIT 1), 0) OR h.Nilai <> coalesce((SELECT d.Nilai FROM "
-                       "tsaldo d WHERE d.Kode_Barang = h.Kode_Barang AND d.Tanggal <= h.Tanggal "
-                       "ORDER BY d.Tanggal DESC LIMIT 1), 0)"),
+                       "WHERE h.Jumlah <> coalesce((SELECT sum(v.Jumlah) FROM tnilaimutasi v "
+                       "WHERE v.Kode_Barang = h.Kode_Barang AND v.Tanggal <= h.Tanggal), 0) OR "
+                       "h.Nilai <> coalesce((SELECT sum(v.Nilai) FROM tnilaimutasi v WHERE "
+                       "v.Kode_Barang = h.Kode_Barang AND v.Tanggal <= h.Tanggal), 0)"),
+        // each code's own day balances are no longer kept
+        QStringLiteral("SELECT 'tsaldo ' || Kode_Barang FROM tsaldo"),
     };
     QStringList found;
     for (const QString &sql : wrong)

@@ -550,6 +550,35 @@ private slots:
         QCOMPARE(Env::query(serverAddress(target), QStringLiteral("SELECT count(*) FROM tbarang")),
                  QStringList { QStringLiteral("2") });
         test::dropServerDatabase(target);
+
+        // A folder of an earlier version, with each code's day balances and no store's days:
+        // the server's days are made from them, and they are not kept.
+        QTemporaryDir older;
+        const Locations old(older.path());
+        createDatabaseFile(old.credentialsPath(), DbRole::Credentials);
+        createDatabaseFile(old.workingPath(), DbRole::Working);
+        Env::exec(old.workingPath(),
+                  QStringLiteral(
+                      "INSERT INTO tstok VALUES ('A1', 6, 0); INSERT INTO tnilai VALUES ('A1', "
+                      "600, 100); INSERT INTO tsaldo VALUES ('A1', '2027-01-05 00:00:00', 10, "
+                      "1000), ('A1', '2027-01-07 00:00:00', 6, 600); DROP TABLE tsaldohari; "
+                      "PRAGMA user_version = 10"));
+        const QString fromOlder = test::newServerDatabase();
+        std::tie(code, said) = runProgram({ QStringLiteral("--data-dir"), older.path(),
+                                            QStringLiteral("--copy-to-server"), fromOlder });
+        QCOMPARE(code, 0);
+        QVERIFY2(said.contains(
+                     QStringLiteral("tsaldo: 2 baris dibaca untuk tsaldohari, lalu dikosongkan")),
+                 qPrintable(said));
+        QCOMPARE(Env::query(serverAddress(fromOlder),
+                            QStringLiteral("SELECT Tanggal, Kode_Barang, Jumlah, Nilai FROM "
+                                           "tsaldohari ORDER BY Tanggal")),
+                 QStringList(
+                     { "2027-01-05 00:00:00|A1|10.0|1000.0", "2027-01-07 00:00:00|A1|6.0|600.0" }));
+        QCOMPARE(
+            Env::query(serverAddress(fromOlder), QStringLiteral("SELECT count(*) FROM tsaldo")),
+            QStringList { QStringLiteral("0") });
+        test::dropServerDatabase(fromOlder);
     }
 
     // A desktop shortcut needs no arguments: the folder remembers its server, never a

@@ -191,8 +191,14 @@ private slots:
                  QStringList({ "A1;Nama A1;pcs;0;;0;", "B2;Nama B2;pcs;2;400;800;" }));
         const QStringList atJan12 { "A1;Nama A1;pcs;20;1500;30000;", "B2;Nama B2;pcs;5;460;2300;" };
         QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-12" }), atJan12);
-        // A store made before the store's balances by day gets them from its codes' days.
+        // A store made before the store's balances by day gets them from its codes' days, as
+        // such a store kept them; they are emptied then.
         Env::exec(path, QStringLiteral("DROP TABLE tsaldohari"));
+        Env::exec(path,
+                  QStringLiteral("INSERT INTO tsaldo (Kode_Barang, Tanggal, Jumlah, Nilai) SELECT "
+                                 "Kode_Barang, Tanggal, sum(sum(Jumlah)) OVER w, sum(sum(Nilai)) "
+                                 "OVER w FROM tnilaimutasi GROUP BY Kode_Barang, Tanggal WINDOW w "
+                                 "AS (PARTITION BY Kode_Barang ORDER BY Tanggal)"));
         if (test::onServer()) {
             Env::exec(path, QStringLiteral("UPDATE gudang_skema SET versi = 10"));
             upgradeServer(env.locations.server());
@@ -204,6 +210,24 @@ private slots:
         }
         QVERIFY(test::valuesAddUp(env));
         QCOMPARE(reportLines(env, nilai + QStringList { "2027-01-12" }), atJan12);
+        // A definition changed by hand that still reads those days is refused, not read empty.
+        const QString definition
+            = reportPath(env.locations, *findReportKind(QStringLiteral("nilai")));
+        QFile edited(definition);
+        QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edited.write("judul = NILAI {tanggal}\n"
+                     "data  = SELECT s.Kode_Barang, s.Nilai FROM TSALDO s WHERE s.Tanggal <= "
+                     ":tanggal\n"
+                     "kolom = Kode_Barang | Kode | 20 | kiri | teks\n"
+                     "kolom = Nilai | Nilai | 26 | kanan | ribuan\n");
+        edited.close();
+        const auto [refused, said] = test::runOnStore(
+            GUDANG_BINARY, env,
+            nilai + QStringList { "2027-01-12", "--csv", env.locations.dataDir() + "/lama.csv" });
+        QCOMPARE(refused, 1);
+        QVERIFY2(said.contains(QStringLiteral("baris 2: tabel tsaldo tidak diisi lagi")),
+                 qPrintable(said));
+        QVERIFY(QFile::remove(definition));
 
         // Taken back once, at its price, while the goods are there.
         receipts.reverse(last);

@@ -112,9 +112,9 @@ const std::vector<TableDef> &allTables()
             { QStringLiteral("Rata_Awal"), K::Number },
             { QStringLiteral("Rata_Akhir"), K::Number } },
           9 },
-        // Each code's quantity and value at the end of each day it moved, by the movements'
-        // own days (a back-dated movement also changes the days after it); one row per code
-        // and day.
+        // Each code's quantity and value at the end of each day it moved, as versions 9 to 12
+        // kept them: read once to make the store's balances by day (tsaldohari) of an older
+        // store, then emptied; no longer written.
         { QStringLiteral("tsaldo"),
           { { QStringLiteral("Kode_Barang"), K::Text, 10 },
             { QStringLiteral("Tanggal"), K::Date },
@@ -260,6 +260,8 @@ const char *const kDaySnapshotFill
       "JOIN (SELECT kode_barang, min(tanggal) AS awal FROM tsaldo GROUP BY kode_barang) k ON "
       "h.tanggal >= k.awal LEFT JOIN tsaldo s ON s.kode_barang = k.kode_barang AND s.tanggal = "
       "h.tanggal) g WINDOW w AS (PARTITION BY kode, grp ORDER BY hari) ORDER BY hari, kode";
+
+const char *const kDayBalancesEmptied = "DELETE FROM tsaldo";
 
 QString createTableSql(const TableDef &table)
 {

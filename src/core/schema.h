@@ -159,13 +159,16 @@ std::vector<const IndexDef *> indexesOf(DbRole role);
 // their expiry dates (tlot, tlotmutasi), the days before expiry each goods is warned of
 // (tkedaluwarsa) and the lots of a stock count (topnamelot), 11 the store's balances day by day
 // (tsaldohari), 12 on a server, postings that find the day and the lots through their indexes
-// however long the store's history.
-inline constexpr int kSchemaVersion = 12;
+// however long the store's history, 13 each code's day balances (tsaldo) no longer kept beside
+// the store's: the table stays, empty, for bringing older stores up to date.
+inline constexpr int kSchemaVersion = 13;
 
 // Fills the store's balances day by day (tsaldohari, empty) from the day balances of each code
 // (tsaldo): on every day some code moved, each code's last balance on or before it, written day
 // after day so that the rows of a day lie together. The same statement on either store.
 extern const char *const kDaySnapshotFill;
+// Empties the day balances of each code once the store's balances by day are made from them.
+extern const char *const kDayBalancesEmptied;
 
 // The definition of a table of ours; throws AppError for an unknown name.
 const TableDef &tableDef(const QString &table);

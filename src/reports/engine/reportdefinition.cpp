@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace gudang {
@@ -74,6 +75,15 @@ ReportDefinition parseReportDefinition(const QString &text, const QString &file)
                 malformed(file, n, QStringLiteral("data hanya boleh ditulis sekali."));
             if (!value.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 malformed(file, n, QStringLiteral("data harus berupa satu perintah SELECT."));
+            // Each code's day balances are no longer kept: a query on them would say nothing
+            // was worth anything.
+            static const QRegularExpression dayBalances(QStringLiteral("\\btsaldo\\b"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+            if (value.contains(dayBalances))
+                malformed(file, n,
+                          QStringLiteral("tabel tsaldo tidak diisi lagi; saldo setiap hari ada di "
+                                         "tsaldohari. Hapus file ini agar program menulis "
+                                         "definisi bawaan, atau ubah datanya."));
             def.query = value;
         } else if (key == QLatin1String("urut")) {
             for (const QString &f : value.split(QLatin1Char(','))) {

@@ -208,6 +208,8 @@ QStringList prepare(PgDatabase &db, const QString &conninfo, QString *rolesNote 
         db.exec(kDayBalances);
     if (missing.contains(QStringLiteral("tsaldohari")))
         db.exec(kDaySnapshotFill);
+    // Each code's own day balances are no longer kept: the store's days hold them.
+    db.exec(kDayBalancesEmptied);
     db.exec(QByteArray("CREATE TABLE IF NOT EXISTS ") + kVersionTable
             + " (versi integer NOT NULL)");
     db.exec(QByteArray("DELETE FROM ") + kVersionTable);
@@ -362,6 +364,12 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
         // A file of an earlier version has no table of a later one.
         if (source && !source->has(*table))
             source = nullptr;
+        // Each code's day balances are only read to make the store's of a folder without them.
+        const bool dayBalances = table->name == QLatin1String("tsaldo");
+        if (dayBalances && source && source->has(tableDef(QStringLiteral("tsaldohari")))) {
+            counts << QStringLiteral("%1: 0 baris").arg(table->name);
+            continue;
+        }
         if (!source) {
             if (table->name == QLatin1String("tmutasi")) {
                 // The folder had no journal yet: it begins here, with the stock copied.
@@ -372,10 +380,11 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
                        || table->name == QLatin1String("tsaldohari")) {
                 // The folder had no values yet: the days its journal moved, worth nothing; or
                 // no balances of the store by day yet: made from the codes' day balances.
-                const PgResult r = db->exec(table->name == QLatin1String("tsaldo")
-                                                ? kDayBalances
-                                                : QByteArray(kDaySnapshotFill));
-                counts << QStringLiteral("%1: %2 baris")
+                const PgResult r
+                    = db->exec(dayBalances ? kDayBalances : QByteArray(kDaySnapshotFill));
+                counts << (dayBalances ? QStringLiteral("%1: %2 baris dibuat untuk tsaldohari, "
+                                                        "lalu dikosongkan")
+                                       : QStringLiteral("%1: %2 baris"))
                               .arg(table->name, QString::fromLatin1(pq().PQcmdTuples(r.get())));
             } else {
                 counts << QStringLiteral("%1: 0 baris").arg(table->name);
@@ -427,7 +436,11 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
             throw AppError(QStringLiteral("Tabel %1 tidak dapat disalin ke server: %2\nTidak "
                                           "ada yang disalin.")
                                .arg(table->name, why));
-        counts << QStringLiteral("%1: %2 baris").arg(table->name).arg(rows);
+        counts << (dayBalances ? QStringLiteral("%1: %2 baris dibaca untuk tsaldohari, lalu "
+                                                "dikosongkan")
+                               : QStringLiteral("%1: %2 baris"))
+                      .arg(table->name)
+                      .arg(rows);
         // Numbers once given out are never given again, also those of deleted rows.
         const double highest = source->highestNumber(*table);
         for (const ColumnDef &c : table->columns) {
@@ -438,6 +451,7 @@ QString copyToServer(CopySource *credentials, CopySource &working, const QString
         }
     }
     fillJournalDays(*db); // a folder of an earlier version has no journal days
+    db->exec(kDayBalancesEmptied);
     const QStringList people = serverPeopleFromCopy(*db);
     t->commit();
     QString said = QStringLiteral("Disalin ke %1 dalam satu transaksi:\n%2")

@@ -132,7 +132,6 @@ const QByteArray kValueDeclare = R"SQL(
   n_rata double precision := 0;
   n_nilai double precision := 0;
   n_rata_akhir double precision;
-  n_ada boolean;
   n_dag timestamp;)SQL";
 
 const QByteArray kValueBody = R"SQL(
@@ -161,25 +160,14 @@ const QByteArray kValueBody = R"SQL(
                     ELSE pg_catalog.floor(n_nilai + 0.5) END;
   END IF;
   n_rata_akhir := CASE WHEN n_akhir > 0 THEN (n_sebelum + n_nilai) / n_akhir ELSE n_rata END;
-  -- The movement's value, the code's value now and its days from this one on: one statement.
+  -- The movement's value and the code's value now: one statement.
   WITH v AS (INSERT INTO @S.tnilaimutasi (no_mutasi, kode_barang, tanggal, jumlah, harga, nilai,
                                           nilai_akhir, rata_awal, rata_akhir)
              VALUES (n_no, n_kode, n_hari, n_ubah, n_harga, n_nilai, n_sebelum + n_nilai, n_rata,
-                     n_rata_akhir)),
-       k AS (INSERT INTO @S.tnilai (kode_barang, nilai, rata)
-             VALUES (n_kode, n_sebelum + n_nilai, n_rata_akhir)
-             ON CONFLICT (kode_barang) DO UPDATE SET nilai = EXCLUDED.nilai, rata = EXCLUDED.rata),
-       u AS (UPDATE @S.tsaldo SET jumlah = jumlah + n_ubah, nilai = nilai + n_nilai
-              WHERE kode_barang = n_kode AND tanggal >= n_hari RETURNING tanggal)
-  SELECT coalesce(pg_catalog.bool_or(u.tanggal = n_hari), false) INTO n_ada FROM u;
-  IF NOT n_ada THEN
-    INSERT INTO @S.tsaldo (kode_barang, tanggal, jumlah, nilai)
-    SELECT n_kode, n_hari, coalesce(p.jumlah, 0) + n_ubah, coalesce(p.nilai, 0) + n_nilai
-      FROM (SELECT 1) one
-      LEFT JOIN LATERAL (SELECT s.jumlah, s.nilai FROM @S.tsaldo s
-                          WHERE s.kode_barang = n_kode AND s.tanggal < n_hari
-                          ORDER BY s.tanggal DESC LIMIT 1) p ON true;
-  END IF;
+                     n_rata_akhir))
+  INSERT INTO @S.tnilai (kode_barang, nilai, rata)
+  VALUES (n_kode, n_sebelum + n_nilai, n_rata_akhir)
+  ON CONFLICT (kode_barang) DO UPDATE SET nilai = EXCLUDED.nilai, rata = EXCLUDED.rata;
   -- The store's balances day by day: a new day starts as the last one before it, then this
   -- code's change goes to that day and every later one. The days are found through their
   -- index however many there are (a plan that scans the table for a day would read every
@@ -848,8 +836,8 @@ QString prepareRoles(PgDatabase &db)
     db.exec("GRANT SELECT, INSERT ON " + s + ".tbrgkeluar, " + s + ".tposting TO " + posting);
     db.exec("GRANT INSERT ON " + s + ".tlogmasuk TO " + posting);
     db.exec("GRANT SELECT, INSERT ON " + s + ".tmutasi, " + s + ".tnilaimutasi TO " + posting);
-    db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tnilai, " + s + ".tsaldo, " + s
-            + ".tsaldohari, " + s + ".tlot TO " + posting);
+    db.exec("GRANT SELECT, INSERT, UPDATE ON " + s + ".tnilai, " + s + ".tsaldohari, " + s
+            + ".tlot TO " + posting);
     db.exec("GRANT SELECT, INSERT ON " + s + ".tlotmutasi TO " + posting);
     // The journal's numbers: the value function reads the one this session took last.
     const PgResult journalNumbers

@@ -375,6 +375,9 @@ void createDatabaseFile(const QString &path, DbRole role)
     }
     if (role == DbRole::Working && !hadDaySnapshots)
         db->exec(kDaySnapshotFill);
+    // Each code's own day balances are no longer kept: the store's days hold them.
+    if (role == DbRole::Working)
+        db->exec(kDayBalancesEmptied);
     db->exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
     t->commit();
     t.reset();

@@ -101,7 +101,7 @@ private:
 struct SqliteStore::ValueStatements
 {
     explicit ValueStatements(SqliteStore &db);
-    Statement journal, position, row, now, day, later;
+    Statement journal, position, row, now;
     // The store's balances day by day.
     Statement storeDay, copyDay, addDay, nextDay;
     // The lots (core/lots.h).

@@ -39,14 +39,6 @@ SqliteStore::ValueStatements::ValueStatements(SqliteStore &db)
     , now(db,
           "INSERT INTO tnilai (Kode_Barang, Nilai, Rata) VALUES (?1, ?2, ?3) ON "
           "CONFLICT(Kode_Barang) DO UPDATE SET Nilai = excluded.Nilai, Rata = excluded.Rata")
-    , day(db,
-          "INSERT OR IGNORE INTO tsaldo (Kode_Barang, Tanggal, Jumlah, Nilai) SELECT ?1, ?2, "
-          "coalesce(p.Jumlah, 0), coalesce(p.Nilai, 0) "
-          "FROM (SELECT 1) one LEFT JOIN (SELECT Jumlah, Nilai FROM tsaldo WHERE Kode_Barang "
-          "= ?1 AND Tanggal < ?2 ORDER BY Tanggal DESC LIMIT 1) p ON 1")
-    , later(db,
-            "UPDATE tsaldo SET Jumlah = Jumlah + ?3, Nilai = Nilai + ?4 WHERE Kode_Barang = "
-            "?1 AND Tanggal >= ?2")
     , storeDay(db, "SELECT 1 FROM tsaldohari WHERE Tanggal = ?1 LIMIT 1")
     , copyDay(db,
               "INSERT INTO tsaldohari (Tanggal, Kode_Barang, Jumlah, Nilai) SELECT ?1, "
@@ -260,7 +252,7 @@ void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price,
         ValueStatements &v;
         ~Reset()
         {
-            for (Statement *s : { &v.journal, &v.position, &v.row, &v.now, &v.day, &v.later })
+            for (Statement *s : { &v.journal, &v.position, &v.row, &v.now })
                 s->reset();
         }
     } reset { v };
@@ -306,14 +298,6 @@ void SqliteStore::valueLastMovement(Transaction &, std::optional<double> price,
     sqlite3_bind_double(n, 2, m.valueAfter);
     sqlite3_bind_double(n, 3, m.averageAfter);
     v.now.step();
-    for (Statement *s : { &v.day, &v.later }) {
-        sqlite3_bind_text(s->get(), 1, code.constData(), int(code.size()), SQLITE_STATIC);
-        sqlite3_bind_text(s->get(), 2, date.constData(), int(date.size()), SQLITE_STATIC);
-    }
-    v.day.step();
-    sqlite3_bind_double(v.later.get(), 3, change);
-    sqlite3_bind_double(v.later.get(), 4, m.value);
-    v.later.step();
     moveStoreDays(code, date, change, m.value);
     moveLots(number, code, date, change, before, receipt, lot);
 }
